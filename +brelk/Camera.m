@@ -353,8 +353,9 @@ classdef Camera < brelk.internal.Object
     end
     function set.FilterWheel(obj, value)
       % Octave writes the wheel back after cam.FilterWheel.Names(k) = ...,
-      % which changed the wheel itself; anything else would replace it.
-      if ~(isa(value, 'brelk.FilterWheel') || (isempty(value) && isempty(obj.Wheel)))
+      % which changed the wheel itself; anything else, another camera's
+      % wheel too, would replace it.
+      if ~(isequal(value, obj.Wheel) || (isempty(value) && isempty(obj.Wheel)))
         obj.Checks.raise('invalidOperation', 'The FilterWheel of %s is its own and cannot be set.', obj.ID);
       end
     end
@@ -471,7 +472,7 @@ classdef Camera < brelk.internal.Object
     end
     function set.TemperatureSetpoint(obj, value)
       obj.ensureOpen();
-      value = obj.Checks.number('TemperatureSetpoint', value, 'real');
+      value = obj.Checks.number('TemperatureSetpoint', value, 'celsius');
       cooler = obj.Cooler;
       cooler.regulate(obj.Conn, obj.Checks, value, value, 0, cooler.Tolerance, cooler.StallTime, ...
                       cooler.SettleTime);
@@ -536,7 +537,7 @@ classdef Camera < brelk.internal.Object
       if nargin < 2
         checks.raise('invalidValue', 'coolTo needs the target temperature in C.');
       end
-      target = checks.number('The target temperature', target, 'real');
+      target = checks.number('The target temperature', target, 'celsius');
       [opts, given] = checks.options({
         'Rate',        0,    'nonnegative'
         'Duration',    [],   'nonnegative'
@@ -574,7 +575,9 @@ classdef Camera < brelk.internal.Object
     %   and a timeout in seconds (default Inf; [] for either default),
     %   after which brelk:Camera:timeout is raised. A stalled cooler raises
     %   brelk:Camera:temperatureNotReached, as in coolTo; with no setpoint
-    %   the camera accepted, brelk:Camera:invalidOperation.
+    %   the camera accepted, brelk:Camera:invalidOperation. After a warmUp
+    %   that timed out, the camera holds the warm-up's setpoint: the wait
+    %   is for its target, by the warm-up's rule, and the cooler is left on.
       obj.ensureOpen();
       checks = obj.Checks;
       cooler = obj.Cooler;
@@ -586,12 +589,16 @@ classdef Camera < brelk.internal.Object
       end
       tolerance = checks.argument('The tolerance', tolerance, 'positive', cooler.Tolerance);
       timeout = checks.argument('The timeout', timeout, 'seconds', Inf);
-      if ~strcmp(cooler.Mode, 'regulating')
-        checks.raise('invalidOperation', ...
-                     '%s has no temperature setpoint to wait for: use coolTo or TemperatureSetpoint.', obj.ID);
+      switch cooler.Mode
+        case 'regulating'
+          cooler.again(tolerance);
+          obj.waitCooling(timeout, obj.Waiter.ProgressFcn);
+        case 'warming'
+          obj.waitWarming(tolerance, cooler.StallTime, timeout, obj.Waiter.ProgressFcn);
+        otherwise
+          checks.raise('invalidOperation', ...
+                       '%s has no temperature setpoint to wait for: use coolTo or TemperatureSetpoint.', obj.ID);
       end
-      cooler.again(tolerance);
-      obj.waitCooling(timeout, obj.Waiter.ProgressFcn);
     end
 
     function warmUp(obj, varargin)
@@ -1118,7 +1125,7 @@ classdef Camera < brelk.internal.Object
     function spec = warmUpOptions(obj)
       spec = {
         'Rate',        3,   'nonnegative'
-        'Target',      20,  'real'
+        'Target',      20,  'celsius'
         'Tolerance',   0.2, 'positive'
         'StallTime',   120, 'positive'
         'Timeout',     Inf, 'seconds'
@@ -1144,12 +1151,19 @@ classdef Camera < brelk.internal.Object
           temperature = opts.Target;  % nothing known: the target at once
         end
         cooler.warm(conn, checks, opts.Target, temperature, opts.Rate / 60);
-        s = cooler.newWait();
-        s.Tolerance = opts.Tolerance;
-        s.StallTime = opts.StallTime;
-        obj.Waiter.wait(checks, 'warming', @(s, t) cooler.warmingStep(conn, checks, s, t), s, ...
-                        opts.Timeout, opts.ProgressFcn, obj.Between);
+        obj.waitWarming(opts.Tolerance, opts.StallTime, opts.Timeout, opts.ProgressFcn);
       end
+    end
+
+    function waitWarming(obj, tolerance, stallTime, timeout, progress)
+      cooler = obj.Cooler;
+      conn = obj.Conn;
+      checks = obj.Checks;
+      s = cooler.newWait();
+      s.Tolerance = tolerance;
+      s.StallTime = stallTime;
+      obj.Waiter.wait(checks, 'warming', @(s, t) cooler.warmingStep(conn, checks, s, t), s, timeout, progress, ...
+                      obj.Between);
     end
 
     function waitCooling(obj, timeout, progress)

@@ -581,7 +581,7 @@ end
 
 function spec = optionSpec(checks)
   spec = {
-    'CoolTo',      [],       'real'
+    'CoolTo',      [],       'celsius'
     'CoolingRate', 0,        'nonnegative'
     'Journal',     [],       'text'
     'Retries',     2,        @(name, value) checks.number(name, value, 'whole', [0 100])

@@ -75,6 +75,7 @@ classdef Checks < handle
     %     'positive'     'real' above 0
     %     'nonnegative'  'real', 0 or above
     %     'percent'      'real' from 0 to 100
+    %     'celsius'      'real', at or above absolute zero (-273.15)
     %     'seconds'      above 0, Inf included (a timeout)
     %     'whole'        a whole number from range(1) to range(2)
       ok = isnumeric(value) && isscalar(value) && isreal(value) && ~issparse(value);
@@ -91,6 +92,9 @@ classdef Checks < handle
         case 'nonnegative'
           expected = 'a finite real scalar of 0 or more';
           ok = ok && value >= 0;
+        case 'celsius'
+          expected = 'a finite real scalar of -273.15 (absolute zero) or more';
+          ok = ok && value >= -273.15;
         case 'percent'
           expected = 'a real scalar from 0 to 100';
           ok = ok && value >= 0 && value <= 100;

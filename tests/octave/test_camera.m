@@ -142,6 +142,14 @@ function every_error_has_its_case
       'No temperature of SIM-COLOR has been read yet: there is nothing to plot.', none
     'mono.FilterWheel = []', 'brelk:Camera:invalidOperation', ...
       'The FilterWheel of SIM-MONO is its own and cannot be set.', none
+    'mono.FilterWheel = colour.FilterWheel', 'brelk:Camera:invalidOperation', ...
+      'The FilterWheel of SIM-MONO is its own and cannot be set.', none
+    'mono.TemperatureSetpoint = -273.25', 'brelk:Camera:invalidValue', ...
+      'TemperatureSetpoint must be a finite real scalar of -273.15 (absolute zero) or more, not -273.25.', none
+    'mono.coolTo(-300)', 'brelk:Camera:invalidValue', ...
+      'The target temperature must be a finite real scalar of -273.15 (absolute zero) or more, not -300.', none
+    'mono.warmUp(''Target'', -274)', 'brelk:Camera:invalidValue', ...
+      'Option ''Target'' must be a finite real scalar of -273.15 (absolute zero) or more, not -274.', none
     'brelk.FilterWheel()', 'brelk:FilterWheel:invalidOperation', ...
       'A brelk.FilterWheel comes with its camera: use the FilterWheel of a brelk.Camera.', none
     'colour.close(); colour.Gain = 1', 'brelk:Camera:closed', 'SIM-COLOR has been closed.', ...
@@ -174,8 +182,8 @@ function every_error_has_its_case
     'mono.ROI = [0 0 3009 10]',        'ROI must be [x y width height] in whole pixels within the 3008 x 2008 effective area.'
     'mono.ROI = [0.5 0 10 10]',        'ROI must be [x y width height] in whole pixels within the 3008 x 2008 effective area.'
     'mono.ROI = [0 0 10]',             'ROI must be [x y width height] in whole pixels within the 3008 x 2008 effective area.'
-    'mono.TemperatureSetpoint = NaN',  'TemperatureSetpoint must be a finite real scalar, not NaN.'
-    'mono.coolTo(''cold'')',           'The target temperature must be a finite real scalar, not ''cold''.'
+    'mono.TemperatureSetpoint = NaN',  'TemperatureSetpoint must be a finite real scalar of -273.15 (absolute zero) or more, not NaN.'
+    'mono.coolTo(''cold'')',           'The target temperature must be a finite real scalar of -273.15 (absolute zero) or more, not ''cold''.'
     'mono.coolTo()',                   'coolTo needs the target temperature in C.'
     'mono.coolTo(-10, ''Rate'', -1)',  'Option ''Rate'' must be a finite real scalar of 0 or more, not -1.'
     'mono.coolTo(-10, ''Bogus'', 1)',  'Unknown option ''Bogus''; the options are Rate, Duration, Tolerance, SettleTime, Wait, Timeout, StallTime, ProgressFcn.'

@@ -9,6 +9,7 @@ function tests = test_cooling
            @warm_up_ends_at_the_target_and_switches_the_cooler_off, ...
            @warm_up_ends_where_the_ambient_holds_the_sensor, ...
            @warm_up_from_an_unreadable_sensor_ramps_from_its_setpoint, ...
+           @a_warm_up_that_timed_out_is_waited_for_by_its_own_rule, ...
            @progress_is_reported_per_30_s_or_to_a_function};
 end
 
@@ -90,6 +91,20 @@ function warm_up_ends_at_the_target_and_switches_the_cooler_off
   log = cam.TemperatureLog;
   assert(log.Temperature(end) >= 19.8, 'ended at %g C', log.Temperature(end));
   check(cam.CoolerPower, 0, 'no power');
+end
+
+% The camera holds the warm-up's setpoint after its timeout: the wait goes
+% on to the warm-up's target and leaves the cooler on, as the timeout did.
+function a_warm_up_that_timed_out_is_waited_for_by_its_own_rule
+  cam = brelk_camera('SIM-MONO');
+  cam.TemperatureSetpoint = -10;
+  brelksim('advance', 600);
+  check(brelk_error('cam.warmUp(''Timeout'', 60)'), 'brelk:Camera:timeout', 'the warm-up timed out');
+  check(cam.CoolerState, 'warming', 'still warming');
+  cam.waitForTemperature();
+  log = cam.TemperatureLog;
+  check({cam.CoolerState, log.Setpoint(end)}, {'warming', 20}, 'at the warm-up''s target, cooler on');
+  assert(log.Temperature(end) >= 19.8, 'ended at %g C', log.Temperature(end));
 end
 
 % A target above SIM-MONO's 20 C ambient: the sensor stops at 20 C, below

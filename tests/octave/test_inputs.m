@@ -26,7 +26,7 @@ function values_of_the_wrong_shape_range_or_class_are_refused
     'cam.Gain = containers.Map()',               'Gain must be a finite real scalar, not a 0x1 containers.Map.'
     'cam.WhiteBalanceRed = ''1''',               'WhiteBalanceRed must be a finite real scalar, not ''1''.'
     'cam.DDR = sparse(true)',                    'DDR must be true or false, not a 1x1 sparse logical.'
-    'cam.TemperatureSetpoint = int8([1 2])',     'TemperatureSetpoint must be a finite real scalar, not a 1x2 int8.'
+    'cam.TemperatureSetpoint = int8([1 2])',     'TemperatureSetpoint must be a finite real scalar of -273.15 (absolute zero) or more, not a 1x2 int8.'
     'brelk_camera(''SIM-MONO'', ''StreamMode'', 256)', 'Option ''StreamMode'' must be a whole number from 0 to 255, not 256.'
     'brelk_camera(''SIM-MONO'', ''ReadMode'', 1e10)',  'Option ''ReadMode'' must be a whole number from 0 to 2147483647, not 10000000000.'
     'brelk_camera(''SIM-MONO'', ''ReadMode'', 1.5)',   'Option ''ReadMode'' must be a whole number from 0 to 2147483647, not 1.5.'

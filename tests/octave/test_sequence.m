@@ -35,7 +35,7 @@ function bad_plans_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''RetryPause'', Inf)', 'Option ''RetryPause'' must be a finite real scalar of 0 or more, not Inf.'
     'brelk.Sequence(steps, ''OnStall'', ''pause'')', 'Option ''OnStall'' must be ''stop'' or ''continue'', not ''pause''.'
     'brelk.Sequence(steps, ''AtEnd'', 1)', 'Option ''AtEnd'' must be ''warmup'' or ''close'' or ''none'', not 1.'
-    'brelk.Sequence(steps, ''CoolTo'', ''-10'')', 'Option ''CoolTo'' must be a finite real scalar, not ''-10''.'
+    'brelk.Sequence(steps, ''CoolTo'', ''-10'')', 'Option ''CoolTo'' must be a finite real scalar of -273.15 (absolute zero) or more, not ''-10''.'
     'brelk.Sequence(steps, ''CoolingRate'', -1)', 'Option ''CoolingRate'' must be a finite real scalar of 0 or more, not -1.'
     'brelk.Sequence(steps, ''Journal'', 42)', 'Option ''Journal'' must be a non-empty char row or string scalar, not 42.'
     'brelk.Sequence(steps, ''ProgressFcn'', ''disp'')', 'Option ''ProgressFcn'' must be a function handle, or [] for none, not ''disp''.'
