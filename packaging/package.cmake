@@ -66,6 +66,10 @@ file(COPY ${controls} DESTINATION ${src}/simulator/control)
 foreach(folder IN LISTS BRELK_TOOLBOX_FOLDERS)
   file(COPY ${SOURCE}/${folder} DESTINATION ${src})
 endforeach()
+# The suite, which the package installs for pkg test brelk (its test block
+# is in pkg_test_suite.m), with the packaging files its tests read.
+file(COPY ${SOURCE}/tests/octave DESTINATION ${src}/tests FILES_MATCHING PATTERN "*.m")
+file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX DESTINATION ${src}/tests/octave)
 
 file(REMOVE ${TARBALL})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${TARBALL} brelk
