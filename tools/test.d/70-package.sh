@@ -73,7 +73,7 @@ diff -r -x doc-cache -x DESCRIPTION -x INDEX tests/octave "$folder/tests/octave"
 echo "--- pkg test brelk"
 tested=$(cd "$work" && octave --eval "pkg('local_list', '$prefix/octave_packages'); pkg('test', 'brelk');" 2>&1) || true
 printf '%s\n' "$tested" | grep -Ev '^ *$|have no tests|contributing tests|fntests.log'
-printf '%s\n' "$tested" | grep -Eq '^ +PASS +1$' && printf '%s\n' "$tested" | grep -Eq '^ +FAIL +0$' \
+printf '%s\n' "$tested" | grep -Eq '^ +PASS +[1-9][0-9]*$' && printf '%s\n' "$tested" | grep -Eq '^ +FAIL +0$' \
   && printf '%s\n' "$tested" | grep -Eq '^[0-9]+ passed, 0 failed$' \
   || { echo "pkg test brelk did not pass the suite's test" >&2; exit 1; }
 
