@@ -29,3 +29,9 @@ TOOLBOX_OCTAVE_FILES := toolbox/octave/brelk_package.m toolbox/octave/brelk.m.in
 TOOLBOX_LISTING := toolbox/Contents.m
 # and these folders, copied whole at every depth under their own names.
 TOOLBOX_FOLDERS := +brelk examples
+
+# The release archive for MATLAB on Windows (packaging/release.cmake): the
+# toolbox folder as above, with the simulated camera, and these files and
+# folders beside its functions.
+RELEASE_FILES := LICENSE toolbox/brelk_install.m
+RELEASE_FOLDERS := doc

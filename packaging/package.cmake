@@ -14,6 +14,23 @@ if(NOT described STREQUAL "Version: ${VERSION}")
   message(FATAL_ERROR "packaging/DESCRIPTION says '${described}', the project is ${VERSION}")
 endif()
 
+# MATLAB's ver reads the second line of Contents.m: the same version and
+# date as the package, the date as MATLAB writes it (10-Dec-2026).
+file(STRINGS ${packaging}/DESCRIPTION dated REGEX "^Date: ")
+string(REGEX REPLACE "^Date: ([0-9]+)-([0-9]+)-([0-9]+)$" "\\1;\\2;\\3" date "${dated}")
+list(GET date 0 year)
+list(GET date 1 month)
+list(GET date 2 day)
+string(REGEX REPLACE "^0" "" month "${month}")
+set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
+math(EXPR month "${month} - 1")
+list(GET months ${month} month)
+file(STRINGS ${SOURCE}/toolbox/Contents.m contents LIMIT_COUNT 2)
+list(GET contents 1 line)
+if(NOT line MATCHES "^% Version ${VERSION} \\(R[0-9]+[ab]\\) ${day}-${month}-${year}$")
+  message(FATAL_ERROR "toolbox/Contents.m's second line is '${line}': the package is ${VERSION} of ${dated}")
+endif()
+
 include(${SOURCE}/cmake/Manifest.cmake)
 brelk_read_manifest(${SOURCE})
 
@@ -21,7 +38,9 @@ brelk_read_manifest(${SOURCE})
 set(package ${STAGE}/brelk)
 set(src ${package}/src)
 file(REMOVE_RECURSE ${STAGE})
-file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX ${packaging}/COPYING DESTINATION ${package})
+file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX DESTINATION ${package})
+# pkg install wants the licence as COPYING: the repository's LICENSE, as it is.
+configure_file(${SOURCE}/LICENSE ${package}/COPYING COPYONLY)
 file(COPY ${packaging}/src/Makefile ${SOURCE}/manifest.mk DESTINATION ${src})
 # Each in its folder (toolbox/, toolbox/octave/): pkg would copy a Contents.m
 # at the top of src/ away from the functions. A .in file is written here,
@@ -47,6 +66,10 @@ file(COPY ${controls} DESTINATION ${src}/simulator/control)
 foreach(folder IN LISTS BRELK_TOOLBOX_FOLDERS)
   file(COPY ${SOURCE}/${folder} DESTINATION ${src})
 endforeach()
+# The suite, which the package installs for pkg test brelk (its test block
+# is in pkg_test_suite.m), with the packaging files its tests read.
+file(COPY ${SOURCE}/tests/octave DESTINATION ${src}/tests FILES_MATCHING PATTERN "*.m")
+file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX DESTINATION ${src}/tests/octave)
 
 file(REMOVE ${TARBALL})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${TARBALL} brelk

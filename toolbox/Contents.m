@@ -1,5 +1,7 @@
-% BRELK camera toolbox: a cooled camera and its colour filter wheel.
-% Version 1.0.0
+% BRELK camera toolbox
+% Version 1.0.0 (R2017b) 10-Dec-2026
+%
+% A cooled camera and its colour filter wheel, from MATLAB and GNU Octave.
 %
 % Every function takes the camera ID first (a char row vector such as
 % 'SIM-MONO', or a uint8 or int8 array of its bytes), opens the camera by it,

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The demo: installs what is missing, builds the toolbox for GNU Octave with
+# The demo: installs what is missing for running it (no test tools: those
+# are the test steps' own), builds the toolbox for GNU Octave with
 # the simulated camera, and runs a night's session on it with brelk.Camera
 # (examples/night_session.m) in octave-cli, on the simulator's manual clock.
 # The session is a brelk.Sequence with a journal, which rides out a scripted

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs whatever is missing and runs every test: each step in tools/test.d,
+# Runs every test: each step in tools/test.d, which installs with apt what it
+# needs and is missing (MinGW-w64 and Wine, valgrind, Octave: the tests' own),
 # in order. Exits non-zero if any step fails.
 set -uo pipefail
 cd "$(dirname "$0")/.."

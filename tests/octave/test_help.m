@@ -5,10 +5,11 @@ function [tests, any_sdk] = test_help
 % files and run on any SDK (any_sdk).
   tests = {@every_function_has_its_help_beside_it, @contents_lists_every_function, ...
            @help_brelk_shows_the_listing, @the_name_brelk_still_reaches_a_package_brelk, ...
-           @package_index_lists_what_contents_lists, @printed_lines_are_quoted_in_the_help};
+           @package_index_lists_what_contents_lists, @contents_gives_ver_the_package_version, ...
+           @printed_lines_are_quoted_in_the_help};
   any_sdk = {@every_function_has_its_help_beside_it, @contents_lists_every_function, ...
              @help_brelk_shows_the_listing, @the_name_brelk_still_reaches_a_package_brelk, ...
-             @package_index_lists_what_contents_lists};
+             @package_index_lists_what_contents_lists, @contents_gives_ver_the_package_version};
 end
 
 function every_function_has_its_help_beside_it
@@ -109,10 +110,30 @@ function remove_package(folder)
 end
 
 function package_index_lists_what_contents_lists
-  index = fullfile(fileparts(mfilename('fullpath')), '..', '..', 'packaging', 'INDEX');
+  index = brelk_packaging_file('INDEX');
   listed = regexp(fileread(index), '(?m)^ (BRELK_\w+)\s*$', 'tokens');
   check(cellfun(@(t) t{1}, listed, 'UniformOutput', false)', contents_entries(), ...
         'the functions packaging/INDEX lists, in order');
+end
+
+% MATLAB's ver reads the toolbox's name from the first line of Contents.m
+% and its version, release and date from the second, in this form; they are
+% the Octave package's version and date.
+function contents_gives_ver_the_package_version
+  lines = strsplit(fileread(fullfile(toolbox_folder(), 'Contents.m')), newline);
+  check(lines{1}, '% BRELK camera toolbox', 'the name ver shows');
+  found = regexp(lines{2}, '^% Version (\d+\.\d+\.\d+) \(R20\d\d[ab]\) (\d\d-[A-Z][a-z][a-z]-\d{4})$', ...
+                 'tokens', 'once');
+  assert(numel(found) == 2, 'Contents.m''s second line is not a version line ver reads: %s', lines{2});
+  [version, day] = found{:};
+  check(datestr(datenum(day, 'dd-mmm-yyyy'), 'dd-mmm-yyyy'), day, 'the date a day of the calendar');
+  description = fileread(brelk_packaging_file('DESCRIPTION'));
+  described = regexp(description, '(?m)^Version: (\S+)\s*$', 'tokens', 'once');
+  check(described, {version}, 'the package''s version against Contents.m''s');
+  described = regexp(description, '(?m)^Date: (\S+)\s*$', 'tokens', 'once');
+  check(described, {datestr(datenum(day, 'dd-mmm-yyyy'), 'yyyy-mm-dd')}, 'the package''s date against Contents.m''s');
+  licence = regexp(description, '(?m)^License: (.*?)\s*$', 'tokens', 'once');
+  check(licence, {'BSD-3-Clause'}, 'the package''s licence');
 end
 
 % Every line printed on every path the simulated camera can be made to take

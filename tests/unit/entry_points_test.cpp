@@ -12,12 +12,13 @@ namespace {
 std::vector<std::string> builtModules() {
   std::vector<std::string> files;
   const std::string ext = std::string(".") + BRELK_MEX_EXT;
-  if (DIR* dir = opendir(BRELK_MEX_DIR)) {
+  const std::string& folder = mextest::mexDir();
+  if (DIR* dir = opendir(folder.c_str())) {
     while (dirent* e = readdir(dir)) {
       const std::string name = e->d_name;
       if (name.rfind("BRELK_", 0) == 0 && name.size() > ext.size() &&
           name.compare(name.size() - ext.size(), ext.size(), ext) == 0)
-        files.push_back(std::string(BRELK_MEX_DIR) + "/" + name);
+        files.push_back(folder + "/" + name);
     }
     closedir(dir);
   }

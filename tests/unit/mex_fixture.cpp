@@ -1,6 +1,7 @@
 #include "mex_fixture.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "mexhost_loader.h"
@@ -15,7 +16,7 @@ Gateway gateway(const std::string& module) {
   static std::map<std::string, Gateway> loaded;
   auto it = loaded.find(module);
   if (it != loaded.end()) return it->second;
-  const std::string path = std::string(BRELK_MEX_DIR) + "/" + module + "." + BRELK_MEX_EXT;
+  const std::string path = mexDir() + "/" + module + "." + BRELK_MEX_EXT;
   std::string error;
   Gateway entry = mexhost::loadGateway(path, error);
   if (!entry) {
@@ -28,6 +29,14 @@ Gateway gateway(const std::string& module) {
 // Marks slots the module must not touch.
 mxArray* const kUntouched = reinterpret_cast<mxArray*>(static_cast<uintptr_t>(0xDEAD0));
 }  // namespace
+
+const std::string& mexDir() {
+  static const std::string dir = [] {
+    const char* given = std::getenv("BRELK_TEST_MEX_DIR");
+    return std::string(given && *given ? given : BRELK_MEX_DIR);
+  }();
+  return dir;
+}
 
 mxArray* bytes(const std::string& s, bool terminated) {
   mxArray* a = mxCreateNumericMatrix(1, s.size() + (terminated ? 1 : 0), mxUINT8_CLASS, mxREAL);

@@ -51,7 +51,11 @@ struct Result {
   size_t outputCount() const;  // slots holding an array
 };
 
-// Loads `module` from the build's mex folder and calls it; fails the test if
+// The folder the modules are loaded from: the build's mex folder, or the
+// one BRELK_TEST_MEX_DIR names (a toolbox folder unpacked from a release).
+const std::string& mexDir();
+
+// Loads `module` from mexDir() and calls it; fails the test if
 // the module wrote a slot it was not given or left the status malformed.
 Result call(const std::string& module, int nlhs, std::vector<mxArray*> inputs);
 

@@ -2,10 +2,12 @@
 # Windows: the modules cross-built as .mexw64 with MinGW-w64, their export and
 # import tables checked, the toolbox's files and folders beside them
 # (manifest.mk: +brelk, examples, ...), and the unit tests run under Wine
-# against them.
+# against them; then the release archive for MATLAB built from them and
+# checked as a user unpacks it (tests/windows/check-release.sh), its
+# brelk_install's path handling in octave-cli.
 set -euo pipefail
 source tools/lib.sh
-need_packages cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 googletest
+need_packages cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 wine wine64 googletest octave
 
 build=${BRELK_WINDOWS_BUILD:-build-windows}
 mkdir -p "$build"
@@ -37,3 +39,6 @@ cmake --build "$build" -j"$(jobs)"
 tests/windows/check-tables.sh "$build" .
 check_toolbox_folder "$build/mex"
 ctest --test-dir "$build" --output-on-failure -j"$(jobs)"
+
+cmake --build "$build" --target release_archive
+tests/windows/check-release.sh "$(ls "$build"/brelk-*-win64.zip)" "$build"

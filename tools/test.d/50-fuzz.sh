@@ -5,6 +5,7 @@
 #   BRELK_FUZZ_CALLS=50000000 BRELK_FUZZ_SEED=$RANDOM bash tools/test.d/50-fuzz.sh
 set -euo pipefail
 source tools/lib.sh
+need_packages cmake make g++ binutils googletest libgtest-dev libgmock-dev
 source tests/fuzz/sanitizers.sh
 build_sanitized brelk_fuzz
 "$sanitizer_build/tests/fuzz/brelk_fuzz" --require-all \

@@ -5,7 +5,7 @@
 # (MEXHOST_ARRAY_DATA=heap) so memcheck watches both ends of every buffer.
 set -euo pipefail
 source tools/lib.sh
-need_packages valgrind
+need_packages cmake make g++ binutils googletest libgtest-dev libgmock-dev valgrind
 build=${BRELK_BUILD:-build}
 cmake -S . -B "$build" >/dev/null
 cmake --build "$build" -j"$(jobs)" --target unit_tests brelk_fuzz

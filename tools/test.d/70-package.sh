@@ -2,9 +2,11 @@
 # The three ways users get the toolbox into Octave, each checked the same
 # way (a call on the simulated camera, its help, the modules' exports, the
 # toolbox's files and folders of manifest.mk, +brelk among them, as in the
-# sources, then the whole Octave suite on the folder it produced):
+# sources, then the whole Octave suite on the folder it produced, for the
+# package through pkg test brelk):
 #   1. the Octave package: the tarball, pkg install into a temporary prefix,
-#      pkg load in a fresh octave-cli;
+#      pkg load in a fresh octave-cli, and pkg test brelk, which runs the
+#      suite the package installs;
 #   2. the in-host build script brelk_build.m, run in octave-cli;
 #   3. cmake --install of the Octave build into a temporary prefix.
 set -euo pipefail
@@ -60,7 +62,20 @@ case "$folder" in
   "$prefix"/*) echo "pkg load found the functions in $folder" ;;
   *) echo "the functions did not come from the installed package: $folder" >&2; exit 1 ;;
 esac
-suite "$folder"
+bash tools/check-exports.sh "$folder" mex
+check_toolbox_folder "$folder"
+# The whole suite through pkg test brelk, as a user runs it: the test block
+# of every installed file, the suite's own (tests/octave/pkg_test_suite.m)
+# running the suite the package installed, as in the sources, on the
+# package. pkg test reports failures without failing, so its summary is
+# read; it writes fntests.log where it is run.
+diff -r -x doc-cache -x DESCRIPTION -x INDEX tests/octave "$folder/tests/octave"
+echo "--- pkg test brelk"
+tested=$(cd "$work" && octave --eval "pkg('local_list', '$prefix/octave_packages'); pkg('test', 'brelk');" 2>&1) || true
+printf '%s\n' "$tested" | grep -Ev '^ *$|have no tests|contributing tests|fntests.log'
+printf '%s\n' "$tested" | grep -Eq '^ +PASS +[1-9][0-9]*$' && printf '%s\n' "$tested" | grep -Eq '^ +FAIL +0$' \
+  && printf '%s\n' "$tested" | grep -Eq '^[0-9]+ passed, 0 failed$' \
+  || { echo "pkg test brelk did not pass the suite's test" >&2; exit 1; }
 
 echo "--- 2. brelk_build in octave-cli"
 octave --eval "brelk_build('', '$work/inhost/brelk');"
