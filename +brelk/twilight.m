@@ -78,32 +78,41 @@ function [dusk, dawn] = twilight(site, after, kind)
   end
 end
 
-% The site's latitude and longitude in degrees, or invalidValue.
+% The site's latitude and longitude in degrees, or invalidValue naming the
+% value at fault.
 function [latitude, longitude] = siteOf(checks, site)
-  ok = isnumeric(site) && isreal(site) && ~issparse(site) && isvector(site) ...
-       && any(numel(site) == [2 3]);
-  if ok
-    site = double(site);
-    ok = all(isfinite(site)) && site(1) >= -90 && site(1) <= 90 && site(2) >= -180 && site(2) < 360;
+  if ~(isnumeric(site) && isreal(site) && ~issparse(site) && isvector(site) && any(numel(site) == [2 3]))
+    checks.refuse('The site', ['[latitude longitude] in degrees, or [latitude longitude elevation] ' ...
+                  'with the elevation in metres'], site);
   end
-  if ~ok
-    checks.refuse('The site', ['[latitude longitude] or [latitude longitude elevation] in degrees ' ...
-                  'and metres, finite, latitude from -90 to 90, longitude from -180 to below 360'], site);
-  end
+  site = double(site);
   latitude = site(1);
   longitude = site(2);
+  if ~(latitude >= -90 && latitude <= 90)
+    checks.refuse('The latitude', 'from -90 to 90 degrees', latitude);
+  end
+  if ~(longitude >= -180 && longitude < 360)
+    checks.refuse('The longitude', 'from -180 to below 360 degrees', longitude);
+  end
+  if numel(site) == 3 && ~isfinite(site(3))
+    checks.refuse('The elevation', 'a finite number of metres', site(3));
+  end
 end
 
 % ISO 8601 UTC text as POSIX seconds; the date must exist (no 31 April).
+% The seconds are summed here in whole numbers, so that a whole second
+% given is exactly that second.
 function seconds = timeOf(checks, after)
-  seconds = checks.utc('The time after', after);
+  checks.utc('The time', after);  % the form the layer takes times in
   if isa(after, 'string')
     after = char(after);
   end
   ymd = sscanf(after(1:10), '%d-%d-%d')';
   if ~isequal(civil(daysFrom(ymd)), ymd)
-    checks.refuse('The time after', 'a UTC time on a date that exists', after);
+    checks.refuse('The time', 'a UTC time on a date that exists', after);
   end
+  hms = sscanf(after(12:end), '%d:%d:%f')';
+  seconds = daysFrom(ymd) * 86400 + hms(1) * 3600 + hms(2) * 60 + hms(3);
 end
 
 % Samples of f every 5 minutes from a to b, with the turning points of f
@@ -127,7 +136,7 @@ end
 
 % Where f has its minimum (or maximum) within [a, b], by golden section.
 function t = extremum(f, a, b, lowest)
-  s = 1 - lowest * 2;  % minimise s * f
+  s = 2 * lowest - 1;  % minimise s * f
   ratio = (sqrt(5) - 1) / 2;
   c = b - ratio * (b - a);
   d = a + ratio * (b - a);
