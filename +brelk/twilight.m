@@ -61,7 +61,7 @@ function [dusk, dawn] = twilight(site, after, kind)
   if heights(1) < 0
     night = start;
   else
-    night = crossing(above, times, heights, 1, start + span, true);
+    night = crossing(above, times, heights, start + span, true);
   end
   if isempty(night)
     return
@@ -69,9 +69,8 @@ function [dusk, dawn] = twilight(site, after, kind)
   dusk = iso(max(round(night), ceil(start)));
   first = find(times > night, 1);
   if ~isempty(first)
-    % From the sample before, so a crossing between it and the next one is seen.
-    morning = crossing(above, [night times(first:end)], [min(above(night), -eps) heights(first:end)], ...
-                       1, night + span, false);
+    % From the dusk itself, where the sun is below the altitude.
+    morning = crossing(above, [night times(first:end)], [-1 heights(first:end)], night + span, false);
     if ~isempty(morning)
       dawn = iso(round(morning));
     end
@@ -154,14 +153,14 @@ function t = extremum(f, a, b, lowest)
   t = (a + b) / 2;
 end
 
-% The first time after t(k) and up to limit at which f turns negative
-% (falling) or turns non-negative (rising), by bisection to 10 ms; [] if
-% there is none.
-function t = crossing(f, times, heights, k, limit, falling)
+% The first time, up to limit, at which f sampled as heights at times turns
+% negative (falling) or non-negative (rising), by bisection to 10 ms; []
+% if there is none.
+function t = crossing(f, times, heights, limit, falling)
   if falling
-    change = find(heights(k:end - 1) >= 0 & heights(k + 1:end) < 0, 1) + k - 1;
+    change = find(heights(1:end - 1) >= 0 & heights(2:end) < 0, 1);
   else
-    change = find(heights(k:end - 1) < 0 & heights(k + 1:end) >= 0, 1) + k - 1;
+    change = find(heights(1:end - 1) < 0 & heights(2:end) >= 0, 1);
   end
   t = [];
   if isempty(change)

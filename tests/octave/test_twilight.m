@@ -69,6 +69,11 @@ function a_polar_night_has_begun_and_has_no_dawn
     [found_dusk, found_dawn] = brelk.twilight(site, after, kind);
     check({found_dusk, found_dawn}, {dusk, dawn}, '%s %s at %s', mat2str(site), kind, after);
   end
+  % The last half hour of nautical twilight before the polar night at 80 N:
+  % its dusk is found and it has no dawn within two days.
+  [dusk, dawn] = brelk.twilight([80 15], '2026-12-02T11:00:00Z', 'nautical');
+  assert(strncmp(dusk, '2026-12-02T11:0', 15) && isempty(dawn) && ischar(dawn), ...
+         'the polar night''s first dusk: %s, dawn %s', dusk, dawn);
   % Where the astronomical night ends within the day, the same dusk has a dawn.
   [dusk, dawn] = brelk.twilight([80 15], '2026-12-21T00:00:00Z', 'astronomical');
   check(dusk, '2026-12-21T00:00:00Z', 'astronomical dusk in the civil polar night');
