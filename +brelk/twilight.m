@@ -31,9 +31,13 @@ function [dusk, dawn] = twilight(site, after, kind)
 %
 %   The sun's place comes from a low-precision solar theory (good to about
 %   0.01 degree for a century around 2000), which puts the times within
-%   a minute of a full ephemeris at latitudes up to 65 degrees; nearer the
-%   poles the sun crosses the altitude so slowly that small errors in its
-%   place become minutes. Bad input raises brelk:twilight:invalidValue.
+%   seconds of a full ephemeris where the sun crosses the altitude at a
+%   fair slant, as it does at middle latitudes (4 s at most on the test
+%   cases). Where it only just reaches the altitude, as near the poles and
+%   the season's turn there, it crosses so slowly that its small error of
+%   place can become minutes, and a night of minutes may be missed or
+%   found where a full ephemeris says otherwise. Bad input raises
+%   brelk:twilight:invalidValue before anything is computed.
 %
 %   Example: tonight's astronomical night at a mountain site.
 %       [dusk, dawn] = brelk.twilight([-29.2567 -70.738 2400], ...
