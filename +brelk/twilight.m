@@ -23,7 +23,8 @@ function [dusk, dawn] = twilight(site, after, kind)
 %
 %   If the sun is already below the altitude at AFTER, the night has begun
 %   and dusk is AFTER itself (to the second, never before it), so a night
-%   asked for in its middle runs from now to its dawn. Where the sun does
+%   asked for in its middle runs from now to its dawn; the dawn is never
+%   put before the dusk (in a night's last second both are that second). Where the sun does
 %   not reach the altitude within two days, the time is '' (0x0 char):
 %   in a polar summer both are ''; in a polar night, with the sun below the
 %   altitude all along, dusk is AFTER and dawn is ''. Dusk is looked for
@@ -70,13 +71,14 @@ function [dusk, dawn] = twilight(site, after, kind)
   if isempty(night)
     return
   end
-  dusk = iso(max(round(night), ceil(start)));
-  first = find(times > night, 1);
-  if ~isempty(first)
+  first = max(round(night), ceil(start));
+  dusk = iso(first);
+  next = find(times > night, 1);
+  if ~isempty(next)
     % From the dusk itself, where the sun is below the altitude.
-    morning = crossing(above, [night times(first:end)], [-1 heights(first:end)], night + span, false);
+    morning = crossing(above, [night times(next:end)], [-1 heights(next:end)], night + span, false);
     if ~isempty(morning)
-      dawn = iso(round(morning));
+      dawn = iso(max(round(morning), first));  % a night begun less than a second before its end
     end
   end
 end
@@ -158,8 +160,9 @@ function t = extremum(f, a, b, lowest)
 end
 
 % The first time, up to limit, at which f sampled as heights at times turns
-% negative (falling) or non-negative (rising), by bisection to 10 ms; []
-% if there is none.
+% negative (falling) or non-negative (rising), by bisection to 1 ms, so
+% that the second it is rounded to does not hang on where the search
+% started; [] if there is none.
 function t = crossing(f, times, heights, limit, falling)
   if falling
     change = find(heights(1:end - 1) >= 0 & heights(2:end) < 0, 1);
@@ -172,7 +175,7 @@ function t = crossing(f, times, heights, limit, falling)
   end
   a = times(change);
   b = times(change + 1);
-  while b - a > 0.01
+  while b - a > 1e-3
     m = (a + b) / 2;
     if (f(m) < 0) == falling
       b = m;
@@ -180,8 +183,8 @@ function t = crossing(f, times, heights, limit, falling)
       a = m;
     end
   end
-  if b <= limit
-    t = b;
+  if (a + b) / 2 <= limit
+    t = (a + b) / 2;
   end
 end
 

@@ -115,6 +115,11 @@ function after_just_before_at_and_after_a_dusk
     [found_dusk, found_dawn] = brelk.twilight(site, after, 'nautical');
     check({found_dusk, found_dawn}, {expected_dusk, expected_dawn}, 'after %s', after);
   end
+  % Asked for in the last second of a night: this dawn, at 23:55:01.49, is
+  % rounded down, the dusk up to the whole second after AFTER; the dawn is
+  % not put before the dusk.
+  [short_dusk, short_dawn] = brelk.twilight([41.5041 45.4054], '2026-07-28T23:55:01.25Z', 'astronomical');
+  check({short_dusk, short_dawn}, {'2026-07-28T23:55:02Z', '2026-07-28T23:55:02Z'}, 'a night in its last second');
   [next_dusk, next_dawn] = brelk.twilight(site, iso_of(seconds_of(dawn) + 1), 'nautical');
   % Near the equinox each dusk comes a few minutes later than the last.
   check_near(seconds_of(next_dusk) - t, 86400, 300, 'the next night''s dusk %s', next_dusk);
