@@ -18,7 +18,7 @@
  *   effective area x,y,w,h  48, 24, 3008, 2008      16, 8, 4064, 2744
  *   overscan area x,y,w,h   8, 24, 32, 2008         4080, 8, 16, 2744
  *   read modes              0 to 3                  0 to 1
- *   ambient temperature     20.0 C                  20.0 C
+ *   ambient temperature     20.0 C                  20.0 C   (BrelkSimSetAmbient)
  *   deepest cooling         35 C below ambient      30 C below ambient
  *   thermal time constant   120 s                   90 s
  *   filter wheel            7 slots, 1 s per step   none
@@ -62,6 +62,9 @@
  *   120 * ln(35 / 5) = 233.5 s. A target at or below ambient - depth is
  *   approached for ever and never reached; one above ambient leaves the
  *   sensor at ambient. With the cooler off the sensor drifts back to ambient.
+ *   The ambient can be changed (BrelkSimSetAmbient): a held target then takes
+ *   the power the new air asks for, and one that has fallen out of reach is
+ *   left as the sensor warms at full power toward the new ambient - depth.
  *
  * FILTER WHEEL (SIM-MONO, control 17)
  *   Target: a slot as an ASCII digit '0' to '6' (48 to 54) or as a plain number
@@ -129,7 +132,8 @@ extern "C" {
 #define BRELKSIM_JOURNAL_LIMIT 100000
 
 /* Back to power-on: every camera closed and at its defaults (sensor at
- * ambient, wheel at slot 0), scripts and journal cleared, and the clock back
+ * ambient, ambient and humidity as at power-on, wheel at slot 0), scripts
+ * and journal cleared, and the clock back
  * to the real clock at scale 1 and time 0. */
 BRELKCCD_API void BrelkSimReset(void);
 
@@ -162,6 +166,23 @@ BRELKCCD_API int BrelkSimUnscriptAll(const char* operation);
  * BrelkSimUnscriptAll or BrelkSimReset. */
 BRELKCCD_API int BrelkSimScriptOutputs(const char* operation, size_t count, const double* values,
                                        uint32_t writtenMask);
+
+/* The air around camera `id` ("SIM-MONO" or "SIM-COLOR"), for nights that
+ * turn warm or damp. The ambient temperature, from BRELKSIM_AMBIENT_MIN to
+ * BRELKSIM_AMBIENT_MAX C (power-on 20.0), is where the sensor drifts with the
+ * cooler off and what the cooling depth is counted from: the time passed so
+ * far is taken in the old air, and from now on the sensor follows the new one
+ * with its thermal time constant. A target held when the ambient rises more
+ * than depth above it can no longer be held: the cooler runs at full power
+ * and the sensor warms toward ambient - depth. The humidity, 0 to 100 (%), is
+ * what control 62 reads from now on, on a camera with the sensor (SIM-COLOR,
+ * power-on 45.0). Both last through close and release until BrelkSimReset.
+ * Returns 0, or -1 for an unknown camera, a camera without the sensor, or a
+ * value out of range or not finite, which changes nothing. */
+#define BRELKSIM_AMBIENT_MIN (-40.0)
+#define BRELKSIM_AMBIENT_MAX 50.0
+BRELKCCD_API int BrelkSimSetAmbient(const char* id, double celsius);
+BRELKCCD_API int BrelkSimSetHumidity(const char* id, double percent);
 
 /* Time. The simulator follows the real clock by default. BrelkSimReset brings
  * back the real clock at scale 1 and simulated time 0; tests that want a

@@ -75,7 +75,9 @@ void BrelkCcdCamera::reset() {
   session_ = Session::Closed;
   powerOnPending_ = false;
   defaults();
-  temperature_ = model_->ambient;
+  ambient_ = model_->ambient;
+  humidity_ = model_->humidity;
+  temperature_ = ambient_;
   slot_ = 0;
   wheelMoving_ = false;
   updated_ = 0;
@@ -112,11 +114,11 @@ void BrelkCcdCamera::cool(double seconds) {
   switch (cooler_) {
     case Cooler::Off:
       pwm_ = 0;
-      temperature_ = relax(model_->ambient, seconds);
+      temperature_ = relax(ambient_, seconds);
       break;
     case Cooler::FixedPwm:
       pwm_ = fixedPwm_;
-      temperature_ = relax(model_->ambient - model_->maxCoolingDepth * pwm_ / kFullPower, seconds);
+      temperature_ = relax(ambient_ - model_->maxCoolingDepth * pwm_ / kFullPower, seconds);
       break;
     case Cooler::Regulated:
       regulate(seconds);
@@ -127,30 +129,56 @@ void BrelkCcdCamera::cool(double seconds) {
 // The regulator pulls down at full power (or lets the sensor warm with the
 // cooler idle) until the target is reached, then holds it with the power
 // that keeps it there. A target below the coldest reachable temperature, or
-// above ambient, is approached for ever.
+// above ambient, is approached for ever; one held until the ambient rose
+// beyond the cooler's reach is left, at full power, toward the coldest.
 void BrelkCcdCamera::regulate(double seconds) {
-  const double ambient = model_->ambient;
+  const double ambient = ambient_;
   const double coldest = ambient - model_->maxCoolingDepth;
-  if (temperature_ > target_) {
-    pwm_ = kFullPower;
-    if (target_ > coldest && seconds >= secondsToReach(coldest, target_))
-      hold();
-    else
+  for (;;) {  // at most one pull to the target, then what happens there
+    if (temperature_ > target_) {
+      pwm_ = kFullPower;
+      if (target_ > coldest && seconds >= secondsToReach(coldest, target_)) {
+        seconds -= secondsToReach(coldest, target_);
+        temperature_ = target_;
+        continue;
+      }
       temperature_ = relax(coldest, seconds);
-  } else if (temperature_ < target_) {
-    pwm_ = 0;
-    if (target_ < ambient && seconds >= secondsToReach(ambient, target_))
-      hold();
-    else
+    } else if (temperature_ < target_) {
+      pwm_ = 0;
+      if (target_ < ambient && seconds >= secondsToReach(ambient, target_)) {
+        seconds -= secondsToReach(ambient, target_);
+        temperature_ = target_;
+        continue;
+      }
       temperature_ = relax(ambient, seconds);
-  } else {
-    hold();
+    } else if (target_ < coldest) {
+      pwm_ = kFullPower;
+      temperature_ = relax(coldest, seconds);
+    } else if (target_ > ambient) {
+      pwm_ = 0;
+      temperature_ = relax(ambient, seconds);
+    } else {
+      hold();
+    }
+    return;
   }
 }
 
 void BrelkCcdCamera::hold() {
   temperature_ = target_;
-  pwm_ = std::clamp(kFullPower * (model_->ambient - target_) / model_->maxCoolingDepth, 0.0, kFullPower);
+  pwm_ = std::clamp(kFullPower * (ambient_ - target_) / model_->maxCoolingDepth, 0.0, kFullPower);
+}
+
+void BrelkCcdCamera::setAmbient(double celsius, double now) {
+  advance(now);  // the time so far passed in the old air
+  ambient_ = celsius;
+  cool(0);  // the cooler's power answers the new air at once
+}
+
+bool BrelkCcdCamera::setHumidity(double percent) {
+  if (!model_->hasHumidity) return false;
+  humidity_ = percent;
+  return true;
 }
 
 double BrelkCcdCamera::relax(double toward, double seconds) const {
@@ -294,7 +322,7 @@ double BrelkCcdCamera::param(uint32_t control, double now) {
     case BRELKCCD_CFW_SLOTS: return model_->wheelSlots;
     case BRELKCCD_COLOR_PATTERN: return model_->patternCode;
     case BRELKCCD_COLOR_CAMERA: return 1.0;
-    case BRELKCCD_HUMIDITY: return model_->humidity;
+    case BRELKCCD_HUMIDITY: return humidity_;
     case BRELKCCD_PRESSURE: return model_->pressure;
     default: return -1.0;
   }

@@ -62,6 +62,13 @@ struct BrelkCcdCamera {
   uint32_t beginLive(double now);
   uint32_t stopLive(double now);
 
+  // The air around the camera, as a test sets it. The sensor follows a new
+  // ambient from now on with its thermal time constant, and the cooler's
+  // depth is counted from it, so a warmer night can leave a target out of
+  // the cooler's reach. Both last until reset(), through close and release.
+  void setAmbient(double celsius, double now);
+  bool setHumidity(double percent);  // false where the camera has no humidity sensor
+
   // Geometry is readable once the camera is initialised.
   bool ready() const { return session_ == Session::Ready; }
 
@@ -95,6 +102,8 @@ struct BrelkCcdCamera {
   double target_ = 0;
   double pwm_ = 0;  // what the cooler runs at now
   double temperature_ = 0;
+  double ambient_ = 0;   // the model's, until a test changes it
+  double humidity_ = 0;
 
   uint32_t slot_ = 0;
   bool wheelMoving_ = false;

@@ -116,6 +116,21 @@ int BrelkSimScriptOutputs(const char* operation, size_t count, const double* val
   return 0;
 }
 
+int BrelkSimSetAmbient(const char* id, double celsius) {
+  std::lock_guard<std::mutex> g(sim().lock);
+  BrelkCcdCamera* c = id ? sim().camera(id) : nullptr;
+  if (!c || !(celsius >= BRELKSIM_AMBIENT_MIN && celsius <= BRELKSIM_AMBIENT_MAX)) return -1;
+  c->setAmbient(celsius, sim().clock.now());
+  return 0;
+}
+
+int BrelkSimSetHumidity(const char* id, double percent) {
+  std::lock_guard<std::mutex> g(sim().lock);
+  BrelkCcdCamera* c = id ? sim().camera(id) : nullptr;
+  if (!c || !(percent >= 0 && percent <= 100)) return -1;
+  return c->setHumidity(percent) ? 0 : -1;
+}
+
 void BrelkSimSetManualClock(int manual) {
   std::lock_guard<std::mutex> g(sim().lock);
   sim().clock.setManual(manual != 0);

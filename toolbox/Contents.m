@@ -20,6 +20,7 @@
 %   brelk.FilterWheel            - The filter wheel attached to a brelk.Camera.
 %   brelk.Sequence               - A night's plan of exposures, run on a brelk.Camera and resumed after a crash.
 %   brelk.readLog                - Read back the record file of a brelk.Camera or a brelk.Sequence.
+%   brelk.twilight               - The dusk and dawn that bound a night at a site.
 %
 % Set-up (stages 2 to 4)
 %   BRELK_2_SetReadMode          - Choose the camera's read mode.

@@ -16,6 +16,8 @@
 //   brelksim('advance', seconds)
 //   brelksim('timescale', factor)                   real clock running factor times faster
 //   t = brelksim('now')                             the simulated time in seconds
+//   brelksim('ambient', id, celsius)                the air around a camera: -40 to 50 C
+//   brelksim('humidity', id, percent)               what its humidity sensor reads: 0 to 100
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -246,6 +248,34 @@ void now(const Args& a) {
   if (a.count(1, "t = brelksim('now')")) a.plhs[0] = mxCreateDoubleScalar(BrelkSimNow());
 }
 
+// The air around a camera: ambient temperature and humidity. The camera's
+// ID is checked by the simulator, which knows its cameras and their sensors.
+void ambient(const Args& a) {
+  char id[kTextSize];
+  double celsius = 0;
+  if (!a.count(3, "brelksim('ambient', id, celsius)") || !a.text(1, id, "the camera ID") ||
+      !a.number(2, celsius, "the ambient temperature"))
+    return;
+  if (!(celsius >= BRELKSIM_AMBIENT_MIN && celsius <= BRELKSIM_AMBIENT_MAX)) {
+    a.refuse("%s must be from -40 to 50 (degrees Celsius).", "the ambient temperature");
+  } else if (BrelkSimSetAmbient(id, celsius) != 0) {
+    a.refuse("no simulated camera has the ID '%s' (SIM-MONO, SIM-COLOR).", id);
+  }
+}
+
+void humidity(const Args& a) {
+  char id[kTextSize];
+  double percent = 0;
+  if (!a.count(3, "brelksim('humidity', id, percent)") || !a.text(1, id, "the camera ID") ||
+      !a.number(2, percent, "the humidity"))
+    return;
+  if (!(percent >= 0 && percent <= 100)) {
+    a.refuse("%s must be from 0 to 100 (percent).", "the humidity");
+  } else if (BrelkSimSetHumidity(id, percent) != 0) {
+    a.refuse("'%s' is no simulated camera with a humidity sensor (SIM-COLOR has one).", id);
+  }
+}
+
 struct Command {
   const char* name;
   void (*run)(const Args&);
@@ -255,6 +285,7 @@ const Command kCommands[] = {
     {"reset", reset},   {"script", script},   {"unscript", unscript}, {"outputs", outputs},
     {"journal", journal}, {"clearjournal", clearJournal}, {"clock", setClock},
     {"advance", advance}, {"timescale", timeScale}, {"now", now},
+    {"ambient", ambient}, {"humidity", humidity},
 };
 
 void dispatch(const Args& a) {
@@ -267,7 +298,7 @@ void dispatch(const Args& a) {
     }
   }
   a.refuse("unknown command '%s' (reset, script, unscript, outputs, journal, clearjournal, "
-           "clock, advance, timescale, now).", name);
+           "clock, advance, timescale, now, ambient, humidity).", name);
 }
 
 }  // namespace

@@ -53,6 +53,18 @@
 %       The real clock runs FACTOR times faster: cooling in seconds.
 %   t = brelksim('now')
 %       Simulated seconds since the last reset.
+%   brelksim('ambient', id, celsius)
+%       The air around camera ID ('SIM-MONO' or 'SIM-COLOR') turns to
+%       CELSIUS, from -40 to 50 (power-on 20). The sensor follows it from now
+%       on with its thermal time constant, and the cooler reaches at most
+%       its depth below it (SIM-MONO 35 C, SIM-COLOR 30 C): a target held
+%       at -10 C on SIM-MONO is lost when the ambient rises above 25 C, the
+%       cooler runs at full power and the sensor warms toward ambient - 35.
+%   brelksim('humidity', id, percent)
+%       What the camera's humidity sensor reads from now on, 0 to 100
+%       (power-on 45). Only SIM-COLOR has one.
+%       The ambient and the humidity last through close and release, until
+%       brelksim('reset').
 %
 %   Example: rehearse a gain setting that fails once, then works.
 %       BRELK_2_SetReadMode('SIM-MONO', 0); BRELK_4_InitCamera('SIM-MONO');

@@ -6,6 +6,8 @@ function tests = test_brelksim
            @unscript_removes_scripts_and_keeps_the_cameras, ...
            @a_scripted_open_other_than_zero_opens_as_usual, ...
            @scripted_outputs_follow_the_mask, @manual_clock_moves_only_when_advanced, ...
+           @a_warmer_night_leaves_the_cooler_short_of_its_target, ...
+           @the_humidity_set_is_what_the_camera_reads, ...
            @misuse_raises_a_usage_error};
 end
 
@@ -171,6 +173,66 @@ function manual_clock_moves_only_when_advanced
   check(brelksim('now'), t, 'manual again');
 end
 
+% SIM-MONO holds -10 C with 30 of its 35 C of depth below a 20 C ambient.
+% At 22 C it holds it with more power; at 30 C it cannot: the sensor warms
+% at full power toward -5 C, and a wait for -10 C ends in a stall. Back at
+% 20 C the cooler pulls it down again.
+function a_warmer_night_leaves_the_cooler_short_of_its_target
+  cam = brelk_camera('SIM-MONO');
+  cam.coolTo(-10);
+  brelksim('advance', 600);
+  check({cam.Temperature, cam.CoolerState}, {-10, 'at target'}, 'held at 20 C');
+  brelk_sdk_calls();
+  brelksim('ambient', 'SIM-MONO', 22);
+  check(brelk_sdk_calls(), cell(0, 1), 'the air is set without an SDK call');
+  brelksim('advance', 600);
+  check(cam.Temperature, -10, 'held at 22 C');
+  check_near(cam.CoolerPower, 100 * 32 / 35, 0.01, 'the power at 22 C');
+
+  brelksim('ambient', 'SIM-MONO', 30);
+  brelksim('advance', 120);
+  check_near(cam.Temperature, -5 - 5 * exp(-1), 1e-9, 'after 120 s at 30 C');
+  check(cam.CoolerPower, 100, 'full power');
+  [identifier, message] = brelk_error('cam.waitForTemperature(0.2, 3600)');
+  check(identifier, 'brelk:Camera:temperatureNotReached', message);
+  assert(~isempty(regexp(message, ['^SIM-MONO: the sensor has stayed at -5\.\d\d C, 4\.\d\d C from ' ...
+                                   'the target -10 C, with the cooler at 100% power for 12\d s\.$'], 'once')), ...
+         '%s', message);
+  % It came no closer for the 120 s of the stall rule: 240 s at 30 C in all.
+  check_near(cam.Temperature, -5 - 5 * exp(-2), 0.05, 'when the wait gave up');
+
+  brelksim('ambient', 'SIM-MONO', 20);
+  cam.waitForTemperature(0.2, 3600);
+  check({cam.Temperature, cam.CoolerState}, {-10, 'at target'}, 'held again at 20 C');
+
+  brelksim('ambient', 'SIM-MONO', 30);
+  brelk_test_reset();                       % the power-on air again: the sensor stays at 20 C
+  brelk_ready('SIM-MONO');
+  brelksim('advance', 3600);
+  [~, status, temperature] = brelk_call('BRELK_7_GetTemperature', 'SIM-MONO');
+  check({status, temperature}, {int32(0), 20}, 'after a reset');
+end
+
+% SIM-COLOR's humidity sensor reads what was set, through every layer,
+% until a reset; a refused setting changes nothing.
+function the_humidity_set_is_what_the_camera_reads
+  cam = brelk_camera('SIM-COLOR');
+  check(cam.Humidity, 45, 'at power-on');
+  brelksim('humidity', 'SIM-COLOR', 91.5);
+  check(cam.Humidity, 91.5, 'set');
+  check(brelk_call('BRELK_7_GetHumidity', 'SIM-COLOR'), sprintf('Current Humidity : 91.500000\n'), ...
+        'the function''s line');
+  try
+    brelksim('humidity', 'SIM-COLOR', 100.5);
+  catch
+  end
+  check(cam.Humidity, 91.5, 'after a refused setting');
+  brelk_test_reset();
+  brelk_ready('SIM-COLOR');
+  [~, status, humidity] = brelk_call('BRELK_7_GetHumidity', 'SIM-COLOR');
+  check({status, humidity}, {int32(0), 45}, 'after a reset');
+end
+
 function misuse_raises_a_usage_error
   cases = {
     {},                                           'the command must be a char row'
@@ -200,6 +262,18 @@ function misuse_raises_a_usage_error
     {'timescale', 0},                             'the factor must be positive'
     {'journal', 1},                               'usage: lines = brelksim(''journal'')'
     {'journal', 'sideways'},                      'usage: lines = brelksim(''journal'')'
+    {'ambient', 'SIM-MONO'},                      'usage: brelksim(''ambient'', id, celsius)'
+    {'ambient', 42, 10},                          'the camera ID must be a char row'
+    {'ambient', 'SIM-MONO', NaN},                 'the ambient temperature must be a finite real double scalar'
+    {'ambient', 'SIM-MONO', int8(10)},            'the ambient temperature must be a finite real double scalar'
+    {'ambient', 'SIM-MONO', 50.5},                'the ambient temperature must be from -40 to 50 (degrees Celsius).'
+    {'ambient', 'SIM-MONO', -41},                 'the ambient temperature must be from -40 to 50 (degrees Celsius).'
+    {'ambient', 'SIM-NONE', 10},                  'no simulated camera has the ID ''SIM-NONE'' (SIM-MONO, SIM-COLOR).'
+    {'humidity', 'SIM-COLOR'},                    'usage: brelksim(''humidity'', id, percent)'
+    {'humidity', 'SIM-COLOR', '50'},              'the humidity must be a finite real double scalar'
+    {'humidity', 'SIM-COLOR', 100.5},             'the humidity must be from 0 to 100 (percent).'
+    {'humidity', 'SIM-COLOR', -1},                'the humidity must be from 0 to 100 (percent).'
+    {'humidity', 'SIM-MONO', 50},                 '''SIM-MONO'' is no simulated camera with a humidity sensor (SIM-COLOR has one).'
   };
   for k = 1:size(cases, 1)
     err = [];

@@ -327,6 +327,129 @@ TEST_F(SimulatorTest, FixedPowerSettlesPartWayAndOffDriftsBackToAmbient) {
   EXPECT_EQ(pwm(h), 0.0);
 }
 
+// SIM-MONO holds -10 C with 30 of its 35 C of depth. A warmer night asks for
+// more power; past 25 C the target is out of reach and the sensor warms at
+// full power toward ambient - 35; a cooler night brings it back.
+TEST_F(SimulatorTest, AWarmerNightLeavesAHeldTargetOutOfReach) {
+  BrelkCcdHandle* h = ready();
+  ASSERT_EQ(SetBRELKCCDParam(h, BRELKCCD_COOLER_TARGET, -10), 0u);
+  BrelkSimAdvance(3600);
+  ASSERT_EQ(temperature(h), -10.0);
+  const size_t calls = BrelkSimJournalSize();
+  ASSERT_EQ(BrelkSimSetAmbient("SIM-MONO", 22), 0);
+  EXPECT_EQ(BrelkSimJournalSize(), calls) << "the air is no SDK call";
+  EXPECT_DOUBLE_EQ(pwm(h), 255.0 * 32 / 35);
+  BrelkSimAdvance(600);
+  EXPECT_EQ(temperature(h), -10.0);
+
+  ASSERT_EQ(BrelkSimSetAmbient("SIM-MONO", 30), 0);
+  EXPECT_EQ(temperature(h), -10.0);  // the air has changed, the sensor not yet
+  EXPECT_EQ(pwm(h), 255.0);
+  double previous = -10;
+  for (double t = 30; t <= 600; t += 30) {
+    BrelkSimAdvance(30);
+    const double now = temperature(h);
+    EXPECT_NEAR(now, -5 - 5 * std::exp(-t / 120), 1e-9) << t;
+    EXPECT_GT(now, previous) << t;
+    EXPECT_EQ(pwm(h), 255.0) << t;
+    previous = now;
+  }
+  BrelkSimAdvance(36000);
+  EXPECT_NEAR(temperature(h), -5.0, 1e-9);
+  EXPECT_EQ(GetBRELKCCDParam(h, BRELKCCD_COOLER_TARGET), -10.0);
+
+  // Back to 20 C: pulled down from -5 toward -15, -10 in 120 ln 2 s, then held.
+  ASSERT_EQ(BrelkSimSetAmbient("SIM-MONO", 20), 0);
+  BrelkSimAdvance(120 * std::log(2.0) - 1);
+  EXPECT_GT(temperature(h), -10.0);
+  EXPECT_EQ(pwm(h), 255.0);
+  BrelkSimAdvance(2);
+  EXPECT_EQ(temperature(h), -10.0);
+  EXPECT_DOUBLE_EQ(pwm(h), 255.0 * 30 / 35);
+
+  // Cooler air than a held target: the cooler idles, the sensor follows the air.
+  ASSERT_EQ(SetBRELKCCDParam(h, BRELKCCD_COOLER_TARGET, 10), 0u);
+  BrelkSimAdvance(3600);
+  ASSERT_EQ(temperature(h), 10.0);
+  ASSERT_EQ(BrelkSimSetAmbient("SIM-MONO", 5), 0);
+  EXPECT_EQ(pwm(h), 0.0);
+  BrelkSimAdvance(120);
+  EXPECT_NEAR(temperature(h), 5 + 5 * std::exp(-1.0), 1e-9);
+}
+
+// Without regulation the sensor drifts with the air, at fixed power and off,
+// through close and release; a reset brings back the power-on air.
+TEST_F(SimulatorTest, TheSensorFollowsTheAmbientUntilAReset) {
+  BrelkCcdHandle* h = ready();
+  ASSERT_EQ(BrelkSimSetAmbient("SIM-MONO", 30), 0);
+  BrelkSimAdvance(120);
+  EXPECT_NEAR(temperature(h), 30 - 10 * std::exp(-1.0), 1e-9);
+  ASSERT_EQ(SetBRELKCCDParam(h, BRELKCCD_COOLER_PWM, 127.5), 0u);
+  BrelkSimAdvance(36000);
+  EXPECT_NEAR(temperature(h), 30 - 17.5, 1e-9);
+  ReleaseBRELKCCDResource();
+  BrelkSimAdvance(36000);
+  h = ready();
+  EXPECT_NEAR(temperature(h), 30.0, 1e-9);
+
+  // The other camera's air is its own.
+  BrelkCcdHandle* colour = ready("SIM-COLOR");
+  EXPECT_EQ(temperature(colour), 20.0);
+
+  BrelkSimReset();
+  BrelkSimSetManualClock(1);
+  h = ready();
+  EXPECT_EQ(temperature(h), 20.0);
+  ASSERT_EQ(SetBRELKCCDParam(h, BRELKCCD_COOLER_TARGET, -10), 0u);
+  BrelkSimAdvance(120 * std::log(35.0 / 5.0) + 1e-6);
+  EXPECT_EQ(temperature(h), -10.0);
+  EXPECT_DOUBLE_EQ(pwm(h), 255.0 * 30 / 35);
+}
+
+TEST_F(SimulatorTest, HumidityCanBeSetOnTheCameraWithTheSensor) {
+  BrelkCcdHandle* colour = ready("SIM-COLOR");
+  BrelkCcdHandle* mono = ready("SIM-MONO");
+  EXPECT_EQ(GetBRELKCCDParam(colour, BRELKCCD_HUMIDITY), 45.0);
+  ASSERT_EQ(BrelkSimSetHumidity("SIM-COLOR", 87.5), 0);
+  EXPECT_EQ(GetBRELKCCDParam(colour, BRELKCCD_HUMIDITY), 87.5);
+  for (double edge : {0.0, 100.0}) {
+    ASSERT_EQ(BrelkSimSetHumidity("SIM-COLOR", edge), 0) << edge;
+    EXPECT_EQ(GetBRELKCCDParam(colour, BRELKCCD_HUMIDITY), edge);
+  }
+  ASSERT_EQ(BrelkSimSetHumidity("SIM-COLOR", 87.5), 0);
+  EXPECT_EQ(BrelkSimSetHumidity("SIM-MONO", 50), -1);
+  EXPECT_EQ(GetBRELKCCDParam(mono, BRELKCCD_HUMIDITY), -1.0);
+  ReleaseBRELKCCDResource();
+  colour = ready("SIM-COLOR");
+  EXPECT_EQ(GetBRELKCCDParam(colour, BRELKCCD_HUMIDITY), 87.5) << "the air outlasts a release";
+  BrelkSimReset();
+  colour = ready("SIM-COLOR");
+  EXPECT_EQ(GetBRELKCCDParam(colour, BRELKCCD_HUMIDITY), 45.0);
+}
+
+TEST_F(SimulatorTest, AirOutOfRangeOrOfNoCameraChangesNothing) {
+  BrelkCcdHandle* mono = ready();
+  BrelkCcdHandle* colour = ready("SIM-COLOR");
+  const double nan = std::nan(""), inf = HUGE_VAL;
+  for (double celsius : {-40.5, 50.5, nan, inf, -inf})
+    EXPECT_EQ(BrelkSimSetAmbient("SIM-MONO", celsius), -1) << celsius;
+  for (double percent : {-0.5, 100.5, nan, inf})
+    EXPECT_EQ(BrelkSimSetHumidity("SIM-COLOR", percent), -1) << percent;
+  EXPECT_EQ(BrelkSimSetAmbient("SIM-NONE", 10), -1);
+  EXPECT_EQ(BrelkSimSetAmbient(nullptr, 10), -1);
+  EXPECT_EQ(BrelkSimSetHumidity(nullptr, 10), -1);
+  EXPECT_EQ(BrelkSimSetHumidity("sim-color", 10), -1);
+  BrelkSimAdvance(3600);
+  EXPECT_EQ(temperature(mono), 20.0);
+  EXPECT_EQ(temperature(colour), 20.0);
+  EXPECT_EQ(GetBRELKCCDParam(colour, BRELKCCD_HUMIDITY), 45.0);
+  for (double celsius : {-40.0, 50.0}) {
+    EXPECT_EQ(BrelkSimSetAmbient("SIM-COLOR", celsius), 0) << celsius;
+    BrelkSimAdvance(36000);
+    EXPECT_NEAR(temperature(colour), celsius, 1e-9);
+  }
+}
+
 TEST_F(SimulatorTest, WheelReportsMovingThenArrivesTheShorterWayRound) {
   BrelkCcdHandle* h = ready();
   EXPECT_EQ(wheel(h), '0');
