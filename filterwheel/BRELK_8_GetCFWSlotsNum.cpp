@@ -1,7 +1,7 @@
 // [status, slots] = BRELK_8_GetCFWSlotsNum(id): the filter wheel's number of
 // slots (int32), the SDK's value truncated toward zero; a failed read, or a
 // call that ends before it, returns -1 there.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   if (!call.open(Guard::FilterWheel, Unread<int32_t>{-1})) return;

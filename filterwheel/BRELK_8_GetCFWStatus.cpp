@@ -2,7 +2,7 @@
 // (uint8), the SDK's value truncated toward zero. Values outside 0 to 255 keep
 // their low 8 bits, so a failed read (-1) returns 255 with status -1, as does
 // a call that ends before the read.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   if (!call.open(Guard::FilterWheel, Unread<uint8_t>{255})) return;

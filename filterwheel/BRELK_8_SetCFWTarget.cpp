@@ -3,7 +3,7 @@
 // char array (uint8 200 is -56, '3' is 51), or the first value of any other
 // number class truncated and wrapped to 8 bits (double 3 is 3). Returns at
 // once; it does not wait for the wheel to arrive.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const int8_t target = call.byte(1, "target position");

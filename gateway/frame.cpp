@@ -1,6 +1,7 @@
 // The gateway frame: the entry points, the camera ID, and what runs only
 // when an input is refused. The steps of a call are inline in frame.h.
 #include "frame.h"
+#include "sdk_call.h"  // lowByte: byte() wraps a number as the SDK takes 8-bit values
 
 #if defined(_WIN32)
 #  define BRELK_EXPORT __declspec(dllexport)

@@ -1,25 +1,18 @@
-// frame.h - the gateway frame every module is built on.
+// frame.h - the MEX plumbing every module is built on.
 //
 // A module defines brelk::run(Call&) and nothing else. The frame has by then
-// created the status output (slot 0) and read the camera ID; run() reads the
-// further inputs, opens the camera, makes its SDK call and reports it:
-//
-//   void brelk::run(Call& call) {
-//     const double value = call.number(1, "value");
-//     setParam(call, BRELKCCD_GAIN, value, "Set camera gain successfully.\n",
-//              "Set camera gain failed.\n");
-//   }
+// created the status output (slot 0) and read the camera ID; the Call gives
+// run() the rest of its inputs, its outputs and its printed lines. The camera
+// SDK's part of a call (opening the camera, its guards, its result tests, the
+// shapes modules share) is in sdk_call.h, which modules include instead.
 //
 // Every step stores status -1 and prints its one line when it fails, so a
 // module only has to stop at the first false. A refused input prints one
 // line naming it and makes open() fail without calling the SDK.
 //
-// A module that returns values names them to open() by what they hold when
-// the call ends before the SDK gave them (a refused input, a failed open or
-// guard), so every output the caller asked for is assigned on every path:
-//
-//   if (!call.open(Guard::FilterWheel, Unread<int32_t>{-1})) return;
-//   int32_t* slots = call.output<int32_t>(1);
+// An output is named by the value it holds when the call ends before the SDK
+// gave it one (Unread), so every output the caller asked for is assigned on
+// every path.
 //
 // The steps of a call are defined inline below, so that each module
 // compiles to one straight function, as if written by hand against the MEX
@@ -34,44 +27,16 @@
 #include <memory>
 #include <new>
 
-#include "brelkccd.h"
 #include "mex.h"
+
+// The SDK's camera handle as brelkccd.h names it, which the Call holds once
+// open; the frame itself never calls the SDK.
+typedef struct BrelkCcdCamera BrelkCcdHandle;
 
 namespace brelk {
 
-// Doubles passed to the SDK as integers: truncated toward zero; NaN and
-// values outside the signed 32-bit range become INT32_MIN (0x80000000).
-inline int32_t toInt32(double value) noexcept {
-  if (!(value > -2147483649.0 && value < 2147483648.0)) return INT32_MIN;
-  return static_cast<int32_t>(value);
-}
-inline uint32_t toUint32(double value) noexcept { return static_cast<uint32_t>(toInt32(value)); }
-inline uint8_t lowByte(double value) noexcept { return static_cast<uint8_t>(toInt32(value) & 0xFF); }
-
-// The two tests of an SDK result.
-inline bool isMinusOne(uint32_t result) noexcept { return result == BRELKCCD_ERROR; }
-inline bool isZero(uint32_t result) noexcept { return result == 0; }
-
-// The availability guards: each names a control and the line printed when
-// the camera lacks it.
-enum class Guard { None, FilterWheel, ColorCamera, Humidity, Pressure };
-
-// A guard's control and its line; a constant once the guard is.
-struct GuardEntry {
-  uint32_t control;
-  const char* missing;  // null for Guard::None
-};
-
-constexpr GuardEntry guardOf(Guard guard) noexcept {
-  switch (guard) {
-    case Guard::FilterWheel: return {BRELKCCD_CFW, "Camera don't support CFW control function.\n"};
-    case Guard::ColorCamera: return {BRELKCCD_COLOR_CAMERA, "Camera don't support color function.\n"};
-    case Guard::Humidity: return {BRELKCCD_HUMIDITY, "Camera don't support humidity function.\n"};
-    case Guard::Pressure: return {BRELKCCD_PRESSURE, "Camera don't support pressure function.\n"};
-    case Guard::None: break;
-  }
-  return {0, nullptr};
-}
+// The availability guards open() passes, defined in sdk_call.h.
+enum class Guard : int;
 
 // What a reading holds when there was none.
 constexpr double kNoReading = std::numeric_limits<double>::quiet_NaN();
@@ -105,8 +70,8 @@ class Call {
 
   // Opens the camera by its ID and passes the guard; false ends the call,
   // after creating the outputs listed, in slot order from 1, that the caller
-  // asked for, each holding its unread value.
-  bool open() noexcept { return open(Guard::None); }
+  // asked for, each holding its unread value. Defined in sdk_call.h.
+  bool open() noexcept;
   template <class... T, mwSize... Rows>
   bool open(Guard guard, Unread<T, Rows>... outputs) noexcept;
   BrelkCcdHandle* camera() const noexcept { return camera_; }
@@ -130,6 +95,7 @@ class Call {
   }
   void fail(const char* line) noexcept;
   // Prints and stores the outcome of an SDK result; true on success.
+  // Defined in sdk_call.h.
   bool zeroTest(uint32_t result, const char* ok, const char* failed) noexcept;
   bool minusOneTest(uint32_t result, const char* ok, const char* failed) noexcept;
 
@@ -201,21 +167,6 @@ inline double Call::number(int index, const char* name) noexcept {
   return value;
 }
 
-inline bool Call::openCamera(Guard guard) noexcept {
-  if (refused_) return false;
-  camera_ = OpenBRELKCCD(id_);
-  if (!camera_) {
-    fail("Open BRELKCCD failed.\n");
-    return false;
-  }
-  const GuardEntry g = guardOf(guard);
-  if (g.missing && isMinusOne(IsBRELKCCDControlAvailable(camera_, g.control))) {
-    fail(g.missing);
-    return false;
-  }
-  return true;
-}
-
 template <class T, mwSize Rows>
 T* Call::output(int slot) noexcept {
   static_assert(Rows * sizeof(T) <= kLocalBytes, "every output must fit its local storage");
@@ -227,14 +178,6 @@ T* Call::output(int slot) noexcept {
   T* first = reinterpret_cast<T*>(local_[slot]);
   for (mwSize i = 0; i < Rows; ++i) new (first + i) T{};
   return first;
-}
-
-template <class... T, mwSize... Rows>
-bool Call::open(Guard guard, Unread<T, Rows>... outputs) noexcept {
-  if (openCamera(guard)) return true;
-  int slot = 1;
-  (assignUnread(slot++, outputs), ...);
-  return false;
 }
 
 template <class T, mwSize Rows>
@@ -271,54 +214,6 @@ inline void Call::succeed(const char* line) noexcept {
 inline void Call::fail(const char* line) noexcept {
   say(line);
   *status_ = -1;
-}
-
-inline bool Call::zeroTest(uint32_t result, const char* ok, const char* failed) noexcept {
-  isZero(result) ? succeed(ok) : fail(failed);
-  return isZero(result);
-}
-
-inline bool Call::minusOneTest(uint32_t result, const char* ok, const char* failed) noexcept {
-  isMinusOne(result) ? fail(failed) : succeed(ok);
-  return !isMinusOne(result);
-}
-
-// Shapes several modules share.
-
-// Opens the camera and sets one control through SetBRELKCCDParam, zero test.
-inline void setParam(Call& call, uint32_t control, double value, const char* ok, const char* failed) noexcept {
-  if (call.open()) call.zeroTest(SetBRELKCCDParam(call.camera(), control, value), ok, failed);
-}
-
-// Opens the camera, passes the guard and reads one control into output 1
-// (1x1 double), kept and printed with `format` as the SDK gave it: no test.
-inline void getParam(Call& call, Guard guard, uint32_t control, const char* format) noexcept {
-  if (!call.open(guard, Unread<double>{kNoReading})) return;
-  double* value = call.output<double>(1);
-  *value = GetBRELKCCDParam(call.camera(), control);
-  call.succeed(format, *value);
-}
-
-// Opens the camera and reads an area into outputs 1 to 4 (start x, start y,
-// size x, size y; 1x1 uint32 each) straight from the SDK, minus-one test.
-using AreaOperation = uint32_t (*)(BrelkCcdHandle*, uint32_t*, uint32_t*, uint32_t*, uint32_t*);
-inline void getArea(Call& call, AreaOperation operation, const char* ok, const char* failed) noexcept {
-  const Unread<uint32_t> none{0};
-  if (!call.open(Guard::None, none, none, none, none)) return;
-  uint32_t* startX = call.output<uint32_t>(1);
-  uint32_t* startY = call.output<uint32_t>(2);
-  uint32_t* sizeX = call.output<uint32_t>(3);
-  uint32_t* sizeY = call.output<uint32_t>(4);
-  call.minusOneTest(operation(call.camera(), startX, startY, sizeX, sizeY), ok, failed);
-}
-
-enum class Test { Zero, MinusOne };
-// Opens the camera and makes one SDK call that takes only the handle.
-inline void handleCall(Call& call, uint32_t (*operation)(BrelkCcdHandle*), Test test, const char* ok,
-                       const char* failed) noexcept {
-  if (!call.open()) return;
-  const uint32_t result = operation(call.camera());
-  test == Test::Zero ? call.zeroTest(result, ok, failed) : call.minusOneTest(result, ok, failed);
 }
 
 // The module's own operation.

@@ -4,7 +4,7 @@
 // The SDK's bits per pixel is not returned. A failed read still returns the
 // six outputs, zero where the SDK wrote nothing; a call that ends before the
 // read returns NaN sizes and zero pixel counts.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const Unread<double> noSize{kNoReading};

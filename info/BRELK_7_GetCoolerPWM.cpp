@@ -1,7 +1,7 @@
 // [status, percent] = BRELK_7_GetCoolerPWM(id): the power the cooler runs at,
 // in percent of full power (the SDK's 0 to 255 scaled by 100/255, the
 // inverse of BRELK_6_SetCoolerPWM); NaN with status -1 when there is no reading.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   if (!call.open(Guard::None, Unread<double>{kNoReading})) return;

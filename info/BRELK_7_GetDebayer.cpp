@@ -3,7 +3,7 @@
 // when the SDK fails or answers an unknown pattern code.
 #include <cstring>
 
-#include "frame.h"
+#include "sdk_call.h"
 
 namespace {
 // The pattern found: its letters returned, and shown at the end of the line.

@@ -53,7 +53,7 @@ foreach(file IN LISTS BRELK_SIMULATOR_SOURCES BRELK_SIMULATOR_HEADERS)
   get_filename_component(folder ${file} DIRECTORY)
   file(COPY ${SOURCE}/${file} DESTINATION ${src}/${folder})
 endforeach()
-file(COPY ${SOURCE}/gateway/frame.cpp ${SOURCE}/gateway/frame.h ${SOURCE}/gateway/brelkccd.h
+file(COPY ${SOURCE}/gateway/frame.cpp ${SOURCE}/gateway/frame.h ${SOURCE}/gateway/sdk_call.h ${SOURCE}/gateway/brelkccd.h
      DESTINATION ${src}/gateway)
 foreach(stage IN LISTS BRELK_STAGES)
   file(GLOB files ${SOURCE}/${stage}/BRELK_*.cpp ${SOURCE}/${stage}/BRELK_*.m)

@@ -1,6 +1,6 @@
 // status = BRELK_6_SetCoolerPWM(id, percent): drives the cooler at a percentage of full power
 // (control 16, where 255 is full power). Neither rounded nor clamped: the SDK judges the value.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const double percent = call.number(1, "percent");

@@ -1,6 +1,6 @@
 // status = BRELK_6_SetDDR(id, value): sets the camera's DDR (control 48); the value is
 // echoed once the camera is open.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const double value = call.number(1, "value");

@@ -1,5 +1,5 @@
 // status = BRELK_6_SetGain(id, value): sets the camera gain (control 6).
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   setParam(call, BRELKCCD_GAIN, call.number(1, "value"), "Set camera gain successfully.\n",

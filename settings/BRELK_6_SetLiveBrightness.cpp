@@ -1,5 +1,5 @@
 // status = BRELK_6_SetLiveBrightness(id, value): sets the camera live brightness (control 0).
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   setParam(call, BRELKCCD_BRIGHTNESS, call.number(1, "value"), "Set camera brightness successfully.\n",

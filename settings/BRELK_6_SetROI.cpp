@@ -1,6 +1,6 @@
 // status = BRELK_6_SetROI(id, x, y, sizex, sizey): sets the region of interest. The echo shows
 // the numbers as given; the SDK gets them truncated toward zero.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const double x = call.number(1, "x");

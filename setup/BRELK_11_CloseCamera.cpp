@@ -1,6 +1,6 @@
 // status = BRELK_11_CloseCamera(id): closes the camera, then releases the SDK.
 // A failed close stops before the release.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   if (call.open() &&

@@ -1,6 +1,6 @@
 // status = BRELK_2_SetReadMode(id, readMode): chooses the camera's read mode.
 // The one function that echoes the camera ID, before opening.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const double readMode = call.number(1, "readMode");

@@ -1,6 +1,6 @@
 // status = BRELK_3_SetStreamMode(id, streamMode): chooses the stream mode; the
 // SDK takes the low 8 bits of the truncated value.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   const double streamMode = call.number(1, "streamMode");

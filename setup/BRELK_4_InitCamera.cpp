@@ -1,5 +1,5 @@
 // status = BRELK_4_InitCamera(id): initialises the camera's parameters.
-#include "frame.h"
+#include "sdk_call.h"
 
 void brelk::run(Call& call) {
   handleCall(call, InitBRELKCCD, Test::Zero, "Init camera's parameters successfully.\n",
