@@ -49,14 +49,20 @@ classdef Camera < brelk.internal.Object
 %                      exposure's record, every change of state and every
 %                      error, each line on disk before the call that made it
 %                      returns (see brelk.readLog)
-%   On the simulated camera a rehearsal or a test can run on its manual
-%   clock, so that no wait takes real time:
-%     brelksim('clock', 'manual');
-%     cam = brelk.Camera('SIM-MONO', 'Clock', @() brelksim('now'), ...
-%                        'Pause', @(s) brelksim('advance', s));
+%     'Rehearse'       true: a rehearsal on the simulated camera ('SIM-MONO'
+%                      or 'SIM-COLOR'), on the simulator's manual clock, so
+%                      that every wait passes at once while the camera's
+%                      time moves on as it would (default false). It sets
+%                      brelksim('clock', 'manual'), which stays so for every
+%                      simulated camera until brelksim('clock', 'real'),
+%                      and gives the camera a 'Clock' and 'Pause' that
+%                      follow it: @() brelksim('now') and
+%                      @(s) brelksim('advance', s). It is refused
+%                      (brelk:Camera:invalidValue) for a camera that is not
+%                      simulated, and with 'Clock' or 'Pause'.
 %
-%   Example
-%     cam = brelk.Camera('SIM-MONO');
+%   Example (drop 'Rehearse' to run on the clock of the wall)
+%     cam = brelk.Camera('SIM-MONO', 'Rehearse', true);
 %     cam.Gain = 30;
 %     cam.coolTo(-10, 'Rate', 5);        % a ramp of 5 C a minute, then settle
 %     cam.FilterWheel.moveTo('3');       % a slot by name
@@ -314,7 +320,11 @@ classdef Camera < brelk.internal.Object
         'Pause',         @pause, 'function'
         'TemperatureInterval', 30, 'seconds'
         'StartTime',     [],    @(name, value) checks.utc(name, value)
-        'LogFile',       [],    'text'}, varargin);
+        'LogFile',       [],    'text'
+        'Rehearse',      false, 'flag'}, varargin);
+      if opts.Rehearse
+        [opts.Clock, opts.Pause] = rehearsal(checks, id, given);
+      end
       obj.ID = id;
       obj.ReadMode = opts.ReadMode;
       obj.StreamMode = opts.StreamMode;
@@ -950,28 +960,107 @@ classdef Camera < brelk.internal.Object
         fprintf('  %s brelk.Camera array: %s\n', obj.sizeText(), strjoin(ids(:)', ', '));
         return;
       end
-      if isempty(obj.Conn)
-        fprintf('  brelk.Camera %s (not connected)\n', obj.ID);
-        return;
+      s = obj.struct();
+      if s.Open
+        fprintf('  brelk.Camera %s, open\n', s.ID);
+      elseif isempty(obj.Conn)
+        fprintf('  brelk.Camera %s, not connected (loaded from a file)\n', s.ID);
+      else
+        fprintf('  brelk.Camera %s, closed\n', s.ID);
+      end
+      if isempty(s.Sensor.ImageSize)
+        return;  % it never connected
       end
       kind = 'monochrome';
-      if obj.IsColor
-        kind = ['colour ' obj.BayerPattern];
+      if s.IsColor
+        kind = strtrim(['colour ' s.BayerPattern]);
       end
-      wheel = 'no filter wheel';
-      if ~isempty(obj.Wheel)
-        wheel = sprintf('a %d-slot filter wheel', obj.Wheel.SlotCount);
+      fprintf('    Sensor       %s, %d x %d pixels of %g x %g um\n', kind, s.Sensor.ImageSize, s.Sensor.PixelSize);
+      fprintf('    Settings     %s\n', settingsText(s.Settings));
+      if isnan(s.Temperature)
+        fprintf('    Temperature  not read yet\n');
+      else
+        fprintf('    Temperature  %.1f C, cooler power %s (read %s)\n', s.Temperature, percentText(s.CoolerPower), ...
+                s.TemperatureRead);
       end
-      fprintf('  brelk.Camera %s: %s, %d x %d pixels, %s\n', obj.ID, kind, obj.Sensor.ImageSize, wheel);
-      if obj.Closed
-        fprintf('  closed\n');
+      fprintf('    Cooler       %s\n', coolerText(s, obj.Cooler));
+      wheel = s.FilterWheel;
+      if isempty(wheel)
+        fprintf('    Wheel        none\n');
+      elseif isnan(wheel.Position)
+        [~, ~, known] = obj.Wheel.lastRead();
+        where = 'position not read yet';
+        if known
+          where = 'moving when last read';
+        end
+        fprintf('    Wheel        %d slots, %s\n', wheel.SlotCount, where);
+      else
+        slot = sprintf('%d', wheel.Position);
+        if ~strcmp(wheel.Filter, slot)
+          slot = sprintf('%s (%s)', slot, wheel.Filter);
+        end
+        fprintf('    Wheel        slot %s of %d\n', slot, wheel.SlotCount);
+      end
+      fprintf('    Exposure     %s\n', exposureText(s));
+    end
+
+    function s = struct(obj)
+    %STRUCT What the camera is and was last seen doing, as a struct, without
+    %   a camera call: ID, Open, IsColor, BayerPattern, Sensor, ReadMode,
+    %   StreamMode, ExposureUnit, Settings (the value the camera accepted
+    %   of each setting, [] where never set), Temperature and CoolerPower
+    %   (last read, NaN before), TemperatureRead (its UTC; '' before),
+    %   CoolerState (as last read), TemperatureSetpoint (the target, [] with
+    %   none), Setpoint (what the cooler holds now, a ramp's step; NaN),
+    %   FilterWheel (SlotCount, Names, Position and Filter as last read, NaN
+    %   and '' while it moved or before it was read; [] without a wheel),
+    %   State ('idle', 'exposing', 'live' or 'closed'), ExposureDuration and
+    %   ExposureStart (UTC) of the exposure under way (NaN and '' with
+    %   none), and Exposures (how many ended, as Exposures holds them). An
+    %   array gives a struct array of the same size.
+      if ~isscalar(obj)
+        s = arrayfun(@(c) c.struct(), obj);
+        s = reshape(s, size(obj));
         return;
       end
-      cooler = obj.Cooler.Mode;
-      if ~isempty(obj.Cooler.setpoint())
-        cooler = sprintf('%s to %g C', cooler, obj.Cooler.setpoint());
+      open = obj.isOpen();
+      settings = struct();
+      if ~isempty(obj.Settings)
+        settings = obj.Settings.Values;
       end
-      fprintf('  State: %s; cooler: %s\n', obj.Exposure.State, cooler);
+      s = struct('ID', obj.ID, 'Open', open, 'IsColor', obj.IsColor, 'BayerPattern', obj.BayerPattern, ...
+                 'Sensor', obj.Sensor, 'ReadMode', obj.ReadMode, 'StreamMode', obj.StreamMode, ...
+                 'ExposureUnit', obj.ExposureUnit, 'Settings', settings, 'Temperature', NaN, 'CoolerPower', NaN, ...
+                 'TemperatureRead', '', 'CoolerState', 'off', 'TemperatureSetpoint', [], 'Setpoint', NaN, ...
+                 'FilterWheel', [], 'State', 'closed', 'ExposureDuration', NaN, 'ExposureStart', '', ...
+                 'Exposures', 0);
+      if isempty(obj.Conn)
+        return;  % loaded from a file: what was saved, and nothing else
+      end
+      utc = @(t) obj.Conn.Recorder.utc(t);
+      [s.Temperature, s.CoolerPower, t] = obj.Cooler.lastReading();
+      if ~isnan(t)
+        s.TemperatureRead = utc(t);
+      end
+      if open
+        s.CoolerState = obj.Cooler.stateAsRead();
+        s.TemperatureSetpoint = obj.Cooler.setpoint();
+        s.Setpoint = obj.Cooler.Setpoint;
+      end
+      if ~isempty(obj.Wheel)
+        [slot, name] = obj.Wheel.lastRead();
+        s.FilterWheel = struct('SlotCount', obj.Wheel.SlotCount, 'Names', {obj.Wheel.Names}, ...
+                               'Position', slot, 'Filter', name);
+      end
+      exposure = obj.Exposure;
+      s.Exposures = numel(exposure.Records);
+      if open
+        s.State = exposure.State;
+        if strcmp(s.State, 'exposing')
+          s.ExposureDuration = exposure.Duration;
+          s.ExposureStart = utc(exposure.Start);
+        end
+      end
     end
   end
 
@@ -1180,6 +1269,95 @@ classdef Camera < brelk.internal.Object
       end
     end
   end
+end
+
+% The settings the camera accepted, as disp shows them.
+function text = settingsText(values)
+  names = fieldnames(values);
+  parts = {};
+  for k = 1:numel(names)
+    value = values.(names{k});
+    if isempty(value)
+      continue;
+    end
+    if islogical(value)
+      shown = mat2str(value);
+    elseif isscalar(value)
+      shown = sprintf('%g', value);
+    else
+      shown = mat2str(value);
+    end
+    if strcmp(names{k}, 'ExposureTime')
+      shown = [shown ' s'];
+    end
+    parts{end + 1} = [names{k} ' ' shown];  %#ok<AGROW>
+  end
+  text = strjoin(parts, ', ');
+  if isempty(parts)
+    text = 'none set yet';
+  end
+end
+
+function text = percentText(value)
+  if isnan(value)
+    text = 'unreadable';
+  else
+    text = sprintf('%.0f%%', value);
+  end
+end
+
+% The cooler's state and setpoint, as disp shows them.
+function text = coolerText(s, cooler)
+  text = s.CoolerState;
+  if ~s.Open
+    return;
+  end
+  target = s.TemperatureSetpoint;
+  switch s.CoolerState
+    case 'ramping'
+      text = sprintf('ramping to %g C, setpoint now %g C', target, s.Setpoint);
+    case {'settling', 'at target', 'stalled'}
+      if isempty(target)
+        text = sprintf('at a fixed %g%% power', cooler.Power);
+      else
+        text = sprintf('%s, setpoint %g C', s.CoolerState, target);
+      end
+    case 'warming'
+      text = sprintf('warming to %g C, setpoint now %g C', target, s.Setpoint);
+  end
+end
+
+% The exposure's state, as disp shows it.
+function text = exposureText(s)
+  text = s.State;
+  if strcmp(s.State, 'exposing')
+    text = sprintf('exposing %g s from %s', s.ExposureDuration, s.ExposureStart);
+  end
+  if s.Exposures == 1
+    text = [text '; 1 exposure recorded'];
+  elseif s.Exposures > 1
+    text = sprintf('%s; %d exposures recorded', text, s.Exposures);
+  end
+end
+
+% The 'Clock' and 'Pause' of a rehearsal: the simulator's manual clock,
+% which only the waits move. Refused before anything reaches a camera.
+function [clock, pause] = rehearsal(checks, id, given)
+  if given.Clock || given.Pause
+    checks.raise('invalidValue', ['''Rehearse'' runs the camera on the simulator''s clock: give it without ' ...
+                                  '''Clock'' and ''Pause''.']);
+  end
+  if exist('brelksim') ~= 3  %#ok<EXIST> the simulator's controls, a MEX function
+    checks.raise('invalidValue', ['''Rehearse'' needs the simulated camera (brelksim), and this toolbox ' ...
+                                  'drives a real one: leave ''Rehearse'' out.']);
+  end
+  if ~any(strcmp(id, {'SIM-MONO', 'SIM-COLOR'}))
+    checks.raise('invalidValue', ['''Rehearse'' runs only a simulated camera, ''SIM-MONO'' or ''SIM-COLOR'', ' ...
+                                  'not ''%s''.'], id);
+  end
+  brelksim('clock', 'manual');
+  clock = @() brelksim('now');
+  pause = @(seconds) brelksim('advance', seconds);
 end
 
 % The record of an exposure (see Exposures), as it starts; no arguments
