@@ -171,8 +171,9 @@ classdef Camera < brelk.internal.Object
 %                              ID, as it was: read and stream mode,
 %                              initialisation, every setting it had
 %                              accepted, the cooler's setpoint or power
-%     plotTemperature(figure)  TemperatureLog against minutes: temperature
-%                              and setpoint, and power on a second axis;
+%     plotTemperature(figure)  TemperatureLog against UTC: temperature,
+%                              setpoint and its tolerance, power on a
+%                              second axis, every exposure and dropout;
 %                              returns the figure (a new one without it)
 %   The toolbox downloads no frames: an exposure is done when its whole
 %   time has passed on the clock, and the layer waits for exactly that.
@@ -904,18 +905,24 @@ classdef Camera < brelk.internal.Object
     end
 
     function f = plotTemperature(obj, f)
-    %PLOTTEMPERATURE Plot the temperature log: temperature, setpoint, power and exposures.
-    %   f = cam.plotTemperature() plots TemperatureLog in a new figure: the
-    %   sensor temperature and the setpoint (C, left axis) and the cooler's
-    %   power (percent, right axis) against minutes since connecting, with
-    %   the span of each exposure shaded in a colour of its filter and
-    %   labelled with its name; the legend, below the plot, names each.
+    %PLOTTEMPERATURE Plot the temperature log: temperature, setpoint, power and frames.
+    %   f = cam.plotTemperature() plots TemperatureLog in a new figure
+    %   against UTC clock time (the date in the title): the sensor
+    %   temperature and the setpoint (C, left axis; the setpoint dashed,
+    %   over the sensor's curve), the last coolTo's tolerance shaded around
+    %   the setpoint, and the cooler's power (percent, right axis). Each
+    %   exposure is a box of its own over its span, in a colour of its
+    %   filter and labelled with its name where the filter changes; one that
+    %   did not complete is a white box outlined in red; each time the
+    %   camera stopped answering is a grey band. The legend, below the plot,
+    %   names each.
     %   Returns the figure. cam.plotTemperature(f) draws into the figure f
     %   instead, such as an invisible one to save to a file:
     %     f = cam.plotTemperature(figure('Visible', 'off'));
     %     print(f, '-dpng', 'cooling.png');  % '-dpngcairo' in octave-cli
     %   It works after close too. An empty log raises
-    %   brelk:Camera:invalidOperation.
+    %   brelk:Camera:invalidOperation. brelk.plotNight draws the same from
+    %   a journal or a 'LogFile', with a sequence's retries.
       readings = obj.TemperatureLog;
       if isempty(readings.Time)
         obj.Checks.raise('invalidOperation', ...
@@ -926,30 +933,9 @@ classdef Camera < brelk.internal.Object
       elseif ~(isscalar(f) && ishghandle(f) && strcmp(get(f, 'Type'), 'figure'))
         obj.Checks.raise('invalidValue', 'plotTemperature takes a figure, such as figure(''Visible'', ''off'').');
       end
-      clf(f);
-      minutes = readings.Time / 60;
-      [ax, temperature, power] = plotyy(axes('Parent', f), minutes, ...
-                                        [readings.Temperature, readings.Setpoint], minutes, readings.Power);
-      set(temperature(2), 'LineStyle', '--');
-      set(ax(2), 'YLim', [0 105]);          % full power shows below the frame
-      % A margin of a degree, so that no curve runs along the frame.
-      span = [min([readings.Temperature; readings.Setpoint]), max([readings.Temperature; readings.Setpoint])];
-      set(ax(1), 'YLim', span + [-1 1]);
-      [shades, filters] = shadeExposures(ax(1), obj.Exposures, span + [-1 1]);
-      % Room for both axes' labels, the title and the legend below: octave-
-      % cli's gnuplot leaves none of its own beside two y axes.
-      set(ax, 'Position', [0.13 0.27 0.72 0.63]);
-      xlabel(ax(1), 'Time (min)');
-      ylabel(ax(1), 'Temperature (C)');
-      ylabel(ax(2), 'Cooler power (%)');
-      title(ax(1), ['Sensor of ' obj.ID], 'Interpreter', 'none');
-      % One legend for both axes: the power's entry is a line of its look
-      % drawn nowhere on the temperature's axes.
-      powerEntry = line(NaN, NaN, 'Parent', ax(1), 'Color', get(power, 'Color'), ...
-                        'LineStyle', get(power, 'LineStyle'));
-      names = [{'Sensor', 'Setpoint', 'Cooler power'}, strcat({'Exposure, '}, filters)];
-      legend(ax(1), [temperature(:); powerEntry; shades(:)], names, 'Location', 'southoutside', ...
-             'Orientation', 'horizontal', 'Interpreter', 'none');
+      night = brelk.internal.cameraNight(obj.ID, obj.Conn.Recorder.StartTime, readings, obj.Exposures, obj.Log, ...
+                                         obj.Cooler.Tolerance);
+      f = brelk.internal.nightPlot(f, night);
     end
 
 
@@ -1389,40 +1375,6 @@ function record = finished(record, looking, cooler, conn, checks)
     end
   end
   conn.note('exposure', record);
-end
-
-% Each exposure's span shaded behind the curves of ax, in one colour per
-% filter, each run of frames through one filter labelled at its top. Returns
-% a shade of each filter and the filters' names ('(no filter)' without one).
-function [shades, filters] = shadeExposures(ax, records, limits)
-  shades = [];
-  filters = {};
-  if isempty(records)
-    return;
-  end
-  names = {records.Filter};
-  names(cellfun(@isempty, names)) = {'(no filter)'};
-  filters = unique(names, 'stable');
-  colours = [0.80 0.87 0.97; 0.98 0.85 0.75; 0.82 0.94 0.80; 0.95 0.82 0.92; 0.93 0.93 0.78; 0.85 0.85 0.85];
-  shades = zeros(1, numel(filters));
-  previous = '';
-  for k = 1:numel(records)
-    from = records(k).Time / 60;
-    to = (records(k).Time + records(k).Elapsed) / 60;
-    which = find(strcmp(filters, names{k}));
-    shade = patch([from to to from], limits([1 1 2 2]), colours(mod(which - 1, size(colours, 1)) + 1, :), ...
-                  'Parent', ax, 'EdgeColor', 'none');
-    shades(which) = shade;
-    if ~strcmp(names{k}, previous)
-      text(from, limits(2), [' ' names{k}], 'Parent', ax, 'VerticalAlignment', 'top', 'FontSize', 8, ...
-           'Interpreter', 'none');
-    end
-    previous = names{k};
-  end
-  % The curves in front: an axes draws its first children last.
-  children = get(ax, 'Children');
-  behind = ismember(children, findobj(ax, 'Type', 'patch'));
-  set(ax, 'Children', [children(~behind); children(behind)]);
 end
 
 % The step of a wait that only lets time pass.

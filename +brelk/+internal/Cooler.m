@@ -53,7 +53,7 @@ classdef Cooler < handle
     function regulate(obj, conn, checks, target, from, rate, tolerance, stallTime, settleTime)
     %REGULATE Regulation to target (C): at once when rate (C/s) is 0 or Inf,
     %   else by a ramp from the temperature from.
-      obj.start(conn, checks, 'regulating', target, from, rate);
+      obj.start(conn, checks, 'regulating', target, from, rate, struct('Tolerance', tolerance));
       obj.Tolerance = tolerance;
       obj.StallTime = stallTime;
       obj.SettleTime = settleTime;
@@ -245,7 +245,7 @@ classdef Cooler < handle
   end
 
   methods (Access = private)
-    function start(obj, conn, checks, mode, target, from, rate)
+    function start(obj, conn, checks, mode, target, from, rate, details)
     %   A ramp starts at the temperature from on the 0.1 C grid, so that its
     %   steps are round figures, and ends on the target exactly.
       ramp = [];
@@ -267,7 +267,11 @@ classdef Cooler < handle
       obj.InSince = [];
       obj.Used = true;
       obj.Power = NaN;
-      obj.changed(conn, struct('Target', target, 'Setpoint', first, 'Rate', rate * 60));
+      fields = struct('Target', target, 'Setpoint', first, 'Rate', rate * 60);
+      if nargin > 7
+        fields.Tolerance = details.Tolerance;  % the record's plot shades it
+      end
+      obj.changed(conn, fields);
     end
 
     function changed(obj, conn, details)
