@@ -171,6 +171,12 @@ classdef Camera < brelk.internal.Object
 %                              ID, as it was: read and stream mode,
 %                              initialisation, every setting it had
 %                              accepted, the cooler's setpoint or power
+%     disp(cam), struct(cam)   the camera as last seen, without a camera
+%                              call: its ID, open or closed, the sensor,
+%                              the settings it accepted, the temperature
+%                              and power last read, the cooler's state and
+%                              setpoint, the wheel's slot and name, the
+%                              exposure's state (help brelk.Camera.struct)
 %     plotTemperature(figure)  TemperatureLog against UTC: temperature,
 %                              setpoint and its tolerance, power on a
 %                              second axis, every exposure and dropout;
@@ -184,16 +190,28 @@ classdef Camera < brelk.internal.Object
 %   exposures) call ProgressFcn(info) after every poll of the camera, with
 %   info a struct: ID, Operation ('cooling', 'warming', 'wheel' or
 %   'exposure'), Elapsed (seconds of the wait, 0 on the first poll), Done,
-%   and for cooling and warming Temperature, Setpoint, Power and Target, for
-%   the wheel Position and Target, for an exposure PercentCompleted. The
-%   default prints one short line per 30 s of camera time (temperature,
-%   setpoint, power, time elapsed), so short waits print nothing.
+%   Outcome ('' while the wait goes on; then 'done', 'stalled', 'timed
+%   out' or 'failed', and a wait that ends in an error reports once more
+%   with it), and for cooling and warming Temperature, Setpoint (the
+%   ramp's present one), Power, Target and TimeLeft (the least seconds
+%   left: the rest of the ramp and of the settle time), for the wheel
+%   Position, Target and Filter (the target's name), for an exposure
+%   PercentCompleted, Duration and TimeLeft. The default prints a line
+%   per 30 s of camera time, and one as every wait ends:
+%     SIM-MONO cooling to -10.0 C: sensor 1.5 C, setpoint -4.0 C, power 100%, 1:30 elapsed, at least 3:30 left
+%     SIM-MONO cooling: at target -10.0 C after 4:20 (sensor -10.0 C, power 86%)
+%     SIM-MONO filter wheel: moved to slot 5 (Ha) after 0:01
+%     SIM-MONO exposure: exposed 60 s after 1:00
+%   and 'stalled at ...', 'timed out after ...' or 'failed after ...'.
 %   'ProgressFcn', [] silences it, for the camera or for one call. A
 %   ProgressFcn that raises an error is shown as the warning
 %   brelk:Camera:progressFcnFailed, and the wait goes on.
 %
 %   Errors are MException objects with the identifier brelk:Camera:<mnemonic>;
-%   where a toolbox function failed, the message quotes the line it printed:
+%   where a toolbox function failed, the message says what failed, then
+%   quotes the call and the line it printed, such as "The camera has no
+%   humidity sensor. BRELK_7_GetHumidity('SIM-MONO'): Camera don't support
+%   humidity function.":
 %     brelk:Camera:notConnected      the camera did not open ('Open BRELKCCD
 %                                    failed.'): a wrong ID, or unplugged;
 %                                    or an object loaded from a file
@@ -231,11 +249,12 @@ classdef Camera < brelk.internal.Object
 %   one ID share its cooler: each reads the setpoint the camera holds, and
 %   the last of them to close warms up when any used the cooler. clear, or
 %   any other end of the last reference to a Camera, closes it (delete),
-%   never raising an error. isequal and disp make no camera call. A Camera
-%   saved to a file and loaded again is a record only: it reaches no
-%   camera, and deleting it closes nothing.
+%   never raising an error. isequal, disp and struct make no camera call.
+%   A Camera saved to a file and loaded again is a record only: it reaches
+%   no camera, and deleting it closes nothing.
 %
-%   See also brelk.FilterWheel, brelksim.
+%   See also brelk.FilterWheel, brelk.Sequence, brelk.plotNight,
+%   brelk.framesTable, brelk.readLog, brelksim.
 
   properties (SetAccess = private)
     ID = ''
@@ -1005,8 +1024,8 @@ classdef Camera < brelk.internal.Object
     %   none), and Exposures (how many ended, as Exposures holds them). An
     %   array gives a struct array of the same size.
       if ~isscalar(obj)
-        s = arrayfun(@(c) c.struct(), obj);
-        s = reshape(s, size(obj));
+        s = arrayfun(@(c) c.struct(), obj, 'UniformOutput', false);
+        s = reshape([s{:}], size(obj));
         return;
       end
       open = obj.isOpen();

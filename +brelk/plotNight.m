@@ -17,12 +17,14 @@ function f = plotNight(journal, f)
 %   read; a journal resumed after a crash holds several sessions, drawn on
 %   one time axis.
 %   f = brelk.plotNight(journal, f) draws into the figure f instead ([]
-%   for a new one), such as an invisible one to save to a file:
+%   for a new one), such as an invisible one to save to a file. Returns
+%   the figure. A journal that cannot be read or holds no temperature
+%   reading, or an f that is not a figure, raises
+%   brelk:plotNight:invalidValue.
+%
+%   Example
 %     f = brelk.plotNight('night.jsonl', figure('Visible', 'off'));
 %     print(f, '-dpng', 'night.png');      % '-dpngcairo' in octave-cli
-%   Returns the figure. A journal that cannot be read or holds no
-%   temperature reading, or an f that is not a figure, raises
-%   brelk:plotNight:invalidValue.
 %
 %   See also brelk.readLog, brelk.framesTable, brelk.Camera.
   checks = brelk.internal.Checks('plotNight');

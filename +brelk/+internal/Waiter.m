@@ -229,8 +229,9 @@ function text = endLine(info)
       end
     case 'stalled'
       if hasReading
-        text = sprintf('%s %s: stalled at %.1f C after %s, %.1f C from the target %.1f C (%s)', info.ID, what, ...
-                       info.Temperature, after, abs(info.Temperature - info.Target), info.Target, powerText(info.Power));
+        text = sprintf('%s %s: stalled at %.1f C after %s, %.1f C from the target %.1f C (%s)', info.ID, ...
+                       what, info.Temperature, after, abs(info.Temperature - info.Target), info.Target, ...
+                       powerText(info.Power));
       end
     case {'timed out', 'failed'}
       if hasReading

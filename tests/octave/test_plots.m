@@ -1,10 +1,32 @@
-function tests = test_plots
+function [tests, any_sdk] = test_plots
 % brelk.plotNight draws a night from its journal after the night, without a
 % camera, as brelk.Camera's plotTemperature draws it from the camera:
 % against UTC, every frame a box, retries, dropouts and the tolerance
 % marked; both render to PNG in octave-cli.
   tests = {@a_journal_of_either_format_is_drawn, @the_camera_and_its_record_draw_the_same, ...
-           @both_render_to_png, @bad_inputs_are_refused};
+           @both_render_to_png, @bad_inputs_are_refused, @the_new_functions_are_documented_and_listed};
+  any_sdk = {@the_new_functions_are_documented_and_listed};
+end
+
+% help brelk.plotNight and help brelk.framesTable say what they take, give
+% and raise; Contents.m lists each with its help's first line.
+function the_new_functions_are_documented_and_listed
+  contents = fileread(fullfile(fileparts(which('BRELK_4_InitCamera')), 'Contents.m'));
+  named = {
+    'brelk.plotNight', {'brelk.plotNight(journal, f)', 'brelk:plotNight:invalidValue', 'UTC', 'retry', ...
+                        'tolerance', 'Example', 'print(f, ''-dpng'''}
+    'brelk.framesTable', {'brelk.framesTable(journal, csvFile)', 'brelk:framesTable:invalidValue', ...
+                          'brelk:framesTable:writeFailed', 'DATE_OBS', 'DATE-OBS,EXPTIME,FILTER,CCD-TEMP,SET-TEMP,GAIN,OFFSET', ...
+                          'Example'}
+  };
+  for k = 1:size(named, 1)
+    text = brelk_help_text(named{k, 1});
+    missing = named{k, 2}(cellfun(@(n) isempty(strfind(text, n)), named{k, 2}));
+    check(missing, cell(1, 0), 'help %s does not say these', named{k, 1});
+    first = regexp(text, '^\s*\S+\s+(.*?)\s*$', 'tokens', 'once', 'lineanchors');
+    listed = regexp(contents, ['(?m)^%\s+' regexptranslate('escape', named{k, 1}) '\s+- (.*?)\s*$'], 'tokens', 'once');
+    check(listed, first, 'Contents.m lists %s with its first line', named{k, 1});
+  end
 end
 
 % A night across midnight: a session of format 1, then one of format 2 with
