@@ -123,6 +123,7 @@ classdef Waiter < handle
         if ~reported && ~isempty(progress) && ~strcmp(err.identifier, 'Octave:interrupt')
           info.ID = id;
           info.Operation = operation;
+          info.Elapsed = conn.Last - start;   % when it failed; the rest as last seen
           info.Done = false;
           info.Outcome = 'failed';
           report(checks, progress, info);

@@ -34,6 +34,9 @@ function f = nightPlot(f, night)
   % A margin of a degree, so that no curve runs along the frame.
   values = [readings.Temperature; readings.Setpoint + night.Tolerance; readings.Setpoint - night.Tolerance];
   values = values(isfinite(values));
+  if isempty(values)
+    values = 0;                           % nothing readable: an empty frame
+  end
   limits = [min(values), max(values)] + [-1 1];
   span = [min(x), max(x)];
   if span(2) <= span(1)

@@ -178,6 +178,17 @@ function progress_is_reported_per_30_s_or_to_a_function
         {sprintf('SIM-MONO cooling: stalled at %.1f C after %d:%02d, %.1f C from the target -40.0 C (power 100%%)', ...
                  stalled, floor(waited / 60), mod(waited, 60), stalled + 40), 'brelk:Camera:temperatureNotReached'}, ...
         'stalled');
+  % A camera that stops answering 31 s into cooling: the poll at 32 s fails.
+  clock = brelk_test_clock();
+  colour = brelk.Camera('SIM-COLOR', 'Clock', @() clock.read(), 'Pause', @(s) brelksim('advance', s));
+  clock.when(brelksim('now') + 31, @() brelksim('script', 'OpenBRELKCCD', 0));
+  text = evalc('try, colour.coolTo(-10); catch failure, end');
+  last = colour.TemperatureLog.Temperature(end);
+  check({strsplit(strtrim(text), newline)', failure.identifier}, ...
+        {{sprintf('SIM-COLOR cooling to -10.0 C: sensor %.1f C, setpoint -10.0 C, power 100%%, 0:30 elapsed, at least 0:30 left', ...
+                  last); sprintf('SIM-COLOR cooling: failed after 0:32 (sensor %.1f C, target -10.0 C)', last)}, ...
+         'brelk:Camera:notConnected'}, 'failed, with what was last seen');
+  brelksim('unscript', 'OpenBRELKCCD');
 
   cam.ProgressFcn = @brelk_progress_log;
   brelk_progress_log();
