@@ -61,7 +61,7 @@ classdef Camera < brelk.internal.Object
 %                      (brelk:Camera:invalidValue) for a camera that is not
 %                      simulated, and with 'Clock' or 'Pause'.
 %
-%   Example (drop 'Rehearse' to run on the clock of the wall)
+%   Example (drop 'Rehearse', true to run in real time, as a real camera does)
 %     cam = brelk.Camera('SIM-MONO', 'Rehearse', true);
 %     cam.Gain = 30;
 %     cam.coolTo(-10, 'Rate', 5);        % a ramp of 5 C a minute, then settle
