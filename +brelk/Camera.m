@@ -49,14 +49,20 @@ classdef Camera < brelk.internal.Object
 %                      exposure's record, every change of state and every
 %                      error, each line on disk before the call that made it
 %                      returns (see brelk.readLog)
-%   On the simulated camera a rehearsal or a test can run on its manual
-%   clock, so that no wait takes real time:
-%     brelksim('clock', 'manual');
-%     cam = brelk.Camera('SIM-MONO', 'Clock', @() brelksim('now'), ...
-%                        'Pause', @(s) brelksim('advance', s));
+%     'Rehearse'       true: a rehearsal on the simulated camera ('SIM-MONO'
+%                      or 'SIM-COLOR'), on the simulator's manual clock, so
+%                      that every wait passes at once while the camera's
+%                      time moves on as it would (default false). It sets
+%                      brelksim('clock', 'manual'), which stays so for every
+%                      simulated camera until brelksim('clock', 'real'),
+%                      and gives the camera a 'Clock' and 'Pause' that
+%                      follow it: @() brelksim('now') and
+%                      @(s) brelksim('advance', s). It is refused
+%                      (brelk:Camera:invalidValue) for a camera that is not
+%                      simulated, and with 'Clock' or 'Pause'.
 %
-%   Example
-%     cam = brelk.Camera('SIM-MONO');
+%   Example (drop 'Rehearse', true to run in real time, as a real camera does)
+%     cam = brelk.Camera('SIM-MONO', 'Rehearse', true);
 %     cam.Gain = 30;
 %     cam.coolTo(-10, 'Rate', 5);        % a ramp of 5 C a minute, then settle
 %     cam.FilterWheel.moveTo('3');       % a slot by name
@@ -165,8 +171,15 @@ classdef Camera < brelk.internal.Object
 %                              ID, as it was: read and stream mode,
 %                              initialisation, every setting it had
 %                              accepted, the cooler's setpoint or power
-%     plotTemperature(figure)  TemperatureLog against minutes: temperature
-%                              and setpoint, and power on a second axis;
+%     disp(cam), struct(cam)   the camera as last seen, without a camera
+%                              call: its ID, open or closed, the sensor,
+%                              the settings it accepted, the temperature
+%                              and power last read, the cooler's state and
+%                              setpoint, the wheel's slot and name, the
+%                              exposure's state (help brelk.Camera.struct)
+%     plotTemperature(figure)  TemperatureLog against UTC: temperature,
+%                              setpoint and its tolerance, power on a
+%                              second axis, every exposure and dropout;
 %                              returns the figure (a new one without it)
 %   The toolbox downloads no frames: an exposure is done when its whole
 %   time has passed on the clock, and the layer waits for exactly that.
@@ -177,16 +190,28 @@ classdef Camera < brelk.internal.Object
 %   exposures) call ProgressFcn(info) after every poll of the camera, with
 %   info a struct: ID, Operation ('cooling', 'warming', 'wheel' or
 %   'exposure'), Elapsed (seconds of the wait, 0 on the first poll), Done,
-%   and for cooling and warming Temperature, Setpoint, Power and Target, for
-%   the wheel Position and Target, for an exposure PercentCompleted. The
-%   default prints one short line per 30 s of camera time (temperature,
-%   setpoint, power, time elapsed), so short waits print nothing.
+%   Outcome ('' while the wait goes on; then 'done', 'stalled', 'timed
+%   out' or 'failed', and a wait that ends in an error reports once more
+%   with it), and for cooling and warming Temperature, Setpoint (the
+%   ramp's present one), Power, Target and TimeLeft (the least seconds
+%   left: the rest of the ramp and of the settle time), for the wheel
+%   Position, Target and Filter (the target's name), for an exposure
+%   PercentCompleted, Duration and TimeLeft. The default prints a line
+%   per 30 s of camera time, and one as every wait ends:
+%     SIM-MONO cooling to -10.0 C: sensor 1.5 C, setpoint -4.0 C, power 100%, 1:30 elapsed, at least 3:30 left
+%     SIM-MONO cooling: at target -10.0 C after 4:20 (sensor -10.0 C, power 86%)
+%     SIM-MONO filter wheel: moved to slot 5 (Ha) after 0:01
+%     SIM-MONO exposure: exposed 60 s after 1:00
+%   and 'stalled at ...', 'timed out after ...' or 'failed after ...'.
 %   'ProgressFcn', [] silences it, for the camera or for one call. A
 %   ProgressFcn that raises an error is shown as the warning
 %   brelk:Camera:progressFcnFailed, and the wait goes on.
 %
 %   Errors are MException objects with the identifier brelk:Camera:<mnemonic>;
-%   where a toolbox function failed, the message quotes the line it printed:
+%   where a toolbox function failed, the message says what failed, then
+%   quotes the call and the line it printed, such as "The camera has no
+%   humidity sensor. BRELK_7_GetHumidity('SIM-MONO'): Camera don't support
+%   humidity function.":
 %     brelk:Camera:notConnected      the camera did not open ('Open BRELKCCD
 %                                    failed.'): a wrong ID, or unplugged;
 %                                    or an object loaded from a file
@@ -224,11 +249,12 @@ classdef Camera < brelk.internal.Object
 %   one ID share its cooler: each reads the setpoint the camera holds, and
 %   the last of them to close warms up when any used the cooler. clear, or
 %   any other end of the last reference to a Camera, closes it (delete),
-%   never raising an error. isequal and disp make no camera call. A Camera
-%   saved to a file and loaded again is a record only: it reaches no
-%   camera, and deleting it closes nothing.
+%   never raising an error. isequal, disp and struct make no camera call.
+%   A Camera saved to a file and loaded again is a record only: it reaches
+%   no camera, and deleting it closes nothing.
 %
-%   See also brelk.FilterWheel, brelksim.
+%   See also brelk.FilterWheel, brelk.Sequence, brelk.plotNight,
+%   brelk.framesTable, brelk.readLog, brelksim.
 
   properties (SetAccess = private)
     ID = ''
@@ -314,7 +340,11 @@ classdef Camera < brelk.internal.Object
         'Pause',         @pause, 'function'
         'TemperatureInterval', 30, 'seconds'
         'StartTime',     [],    @(name, value) checks.utc(name, value)
-        'LogFile',       [],    'text'}, varargin);
+        'LogFile',       [],    'text'
+        'Rehearse',      false, 'flag'}, varargin);
+      if opts.Rehearse
+        [opts.Clock, opts.Pause] = rehearsal(checks, id, given);
+      end
       obj.ID = id;
       obj.ReadMode = opts.ReadMode;
       obj.StreamMode = opts.StreamMode;
@@ -901,18 +931,24 @@ classdef Camera < brelk.internal.Object
     end
 
     function f = plotTemperature(obj, f)
-    %PLOTTEMPERATURE Plot the temperature log: temperature, setpoint, power and exposures.
-    %   f = cam.plotTemperature() plots TemperatureLog in a new figure: the
-    %   sensor temperature and the setpoint (C, left axis) and the cooler's
-    %   power (percent, right axis) against minutes since connecting, with
-    %   the span of each exposure shaded in a colour of its filter and
-    %   labelled with its name; the legend, below the plot, names each.
+    %PLOTTEMPERATURE Plot the temperature log: temperature, setpoint, power and frames.
+    %   f = cam.plotTemperature() plots TemperatureLog in a new figure
+    %   against UTC clock time (the date in the title): the sensor
+    %   temperature and the setpoint (C, left axis; the setpoint dashed,
+    %   over the sensor's curve), the last coolTo's tolerance shaded around
+    %   the setpoint, and the cooler's power (percent, right axis). Each
+    %   exposure is a box of its own over its span, in a colour of its
+    %   filter and labelled with its name where the filter changes; one that
+    %   did not complete is a white box outlined in red; each time the
+    %   camera stopped answering is a grey band. The legend, below the plot,
+    %   names each.
     %   Returns the figure. cam.plotTemperature(f) draws into the figure f
     %   instead, such as an invisible one to save to a file:
     %     f = cam.plotTemperature(figure('Visible', 'off'));
     %     print(f, '-dpng', 'cooling.png');  % '-dpngcairo' in octave-cli
     %   It works after close too. An empty log raises
-    %   brelk:Camera:invalidOperation.
+    %   brelk:Camera:invalidOperation. brelk.plotNight draws the same from
+    %   a journal or a 'LogFile', with a sequence's retries.
       readings = obj.TemperatureLog;
       if isempty(readings.Time)
         obj.Checks.raise('invalidOperation', ...
@@ -923,30 +959,9 @@ classdef Camera < brelk.internal.Object
       elseif ~(isscalar(f) && ishghandle(f) && strcmp(get(f, 'Type'), 'figure'))
         obj.Checks.raise('invalidValue', 'plotTemperature takes a figure, such as figure(''Visible'', ''off'').');
       end
-      clf(f);
-      minutes = readings.Time / 60;
-      [ax, temperature, power] = plotyy(axes('Parent', f), minutes, ...
-                                        [readings.Temperature, readings.Setpoint], minutes, readings.Power);
-      set(temperature(2), 'LineStyle', '--');
-      set(ax(2), 'YLim', [0 105]);          % full power shows below the frame
-      % A margin of a degree, so that no curve runs along the frame.
-      span = [min([readings.Temperature; readings.Setpoint]), max([readings.Temperature; readings.Setpoint])];
-      set(ax(1), 'YLim', span + [-1 1]);
-      [shades, filters] = shadeExposures(ax(1), obj.Exposures, span + [-1 1]);
-      % Room for both axes' labels, the title and the legend below: octave-
-      % cli's gnuplot leaves none of its own beside two y axes.
-      set(ax, 'Position', [0.13 0.27 0.72 0.63]);
-      xlabel(ax(1), 'Time (min)');
-      ylabel(ax(1), 'Temperature (C)');
-      ylabel(ax(2), 'Cooler power (%)');
-      title(ax(1), ['Sensor of ' obj.ID], 'Interpreter', 'none');
-      % One legend for both axes: the power's entry is a line of its look
-      % drawn nowhere on the temperature's axes.
-      powerEntry = line(NaN, NaN, 'Parent', ax(1), 'Color', get(power, 'Color'), ...
-                        'LineStyle', get(power, 'LineStyle'));
-      names = [{'Sensor', 'Setpoint', 'Cooler power'}, strcat({'Exposure, '}, filters)];
-      legend(ax(1), [temperature(:); powerEntry; shades(:)], names, 'Location', 'southoutside', ...
-             'Orientation', 'horizontal', 'Interpreter', 'none');
+      night = brelk.internal.cameraNight(obj.ID, obj.Conn.Recorder.StartTime, readings, obj.Exposures, obj.Log, ...
+                                         obj.Cooler.Tolerance);
+      f = brelk.internal.nightPlot(f, night);
     end
 
 
@@ -957,28 +972,107 @@ classdef Camera < brelk.internal.Object
         fprintf('  %s brelk.Camera array: %s\n', obj.sizeText(), strjoin(ids(:)', ', '));
         return;
       end
-      if isempty(obj.Conn)
-        fprintf('  brelk.Camera %s (not connected)\n', obj.ID);
-        return;
+      s = obj.struct();
+      if s.Open
+        fprintf('  brelk.Camera %s, open\n', s.ID);
+      elseif isempty(obj.Conn)
+        fprintf('  brelk.Camera %s, not connected (loaded from a file)\n', s.ID);
+      else
+        fprintf('  brelk.Camera %s, closed\n', s.ID);
+      end
+      if isempty(s.Sensor.ImageSize)
+        return;  % it never connected
       end
       kind = 'monochrome';
-      if obj.IsColor
-        kind = ['colour ' obj.BayerPattern];
+      if s.IsColor
+        kind = strtrim(['colour ' s.BayerPattern]);
       end
-      wheel = 'no filter wheel';
-      if ~isempty(obj.Wheel)
-        wheel = sprintf('a %d-slot filter wheel', obj.Wheel.SlotCount);
+      fprintf('    Sensor       %s, %d x %d pixels of %g x %g um\n', kind, s.Sensor.ImageSize, s.Sensor.PixelSize);
+      fprintf('    Settings     %s\n', settingsText(s.Settings));
+      if isnan(s.Temperature)
+        fprintf('    Temperature  not read yet\n');
+      else
+        fprintf('    Temperature  %.1f C, cooler power %s (read %s)\n', s.Temperature, percentText(s.CoolerPower), ...
+                s.TemperatureRead);
       end
-      fprintf('  brelk.Camera %s: %s, %d x %d pixels, %s\n', obj.ID, kind, obj.Sensor.ImageSize, wheel);
-      if obj.Closed
-        fprintf('  closed\n');
+      fprintf('    Cooler       %s\n', coolerText(s, obj.Cooler));
+      wheel = s.FilterWheel;
+      if isempty(wheel)
+        fprintf('    Wheel        none\n');
+      elseif isnan(wheel.Position)
+        [~, ~, known] = obj.Wheel.lastRead();
+        where = 'position not read yet';
+        if known
+          where = 'moving when last read';
+        end
+        fprintf('    Wheel        %d slots, %s\n', wheel.SlotCount, where);
+      else
+        slot = sprintf('%d', wheel.Position);
+        if ~strcmp(wheel.Filter, slot)
+          slot = sprintf('%s (%s)', slot, wheel.Filter);
+        end
+        fprintf('    Wheel        slot %s of %d\n', slot, wheel.SlotCount);
+      end
+      fprintf('    Exposure     %s\n', exposureText(s));
+    end
+
+    function s = struct(obj)
+    %STRUCT What the camera is and was last seen doing, as a struct, without
+    %   a camera call: ID, Open, IsColor, BayerPattern, Sensor, ReadMode,
+    %   StreamMode, ExposureUnit, Settings (the value the camera accepted
+    %   of each setting, [] where never set), Temperature and CoolerPower
+    %   (last read, NaN before), TemperatureRead (its UTC; '' before),
+    %   CoolerState (as last read), TemperatureSetpoint (the target, [] with
+    %   none), Setpoint (what the cooler holds now, a ramp's step; NaN),
+    %   FilterWheel (SlotCount, Names, Position and Filter as last read, NaN
+    %   and '' while it moved or before it was read; [] without a wheel),
+    %   State ('idle', 'exposing', 'live' or 'closed'), ExposureDuration and
+    %   ExposureStart (UTC) of the exposure under way (NaN and '' with
+    %   none), and Exposures (how many ended, as Exposures holds them). An
+    %   array gives a struct array of the same size.
+      if ~isscalar(obj)
+        s = arrayfun(@(c) c.struct(), obj, 'UniformOutput', false);
+        s = reshape([s{:}], size(obj));
         return;
       end
-      cooler = obj.Cooler.Mode;
-      if ~isempty(obj.Cooler.setpoint())
-        cooler = sprintf('%s to %g C', cooler, obj.Cooler.setpoint());
+      open = obj.isOpen();
+      settings = struct();
+      if ~isempty(obj.Settings)
+        settings = obj.Settings.Values;
       end
-      fprintf('  State: %s; cooler: %s\n', obj.Exposure.State, cooler);
+      s = struct('ID', obj.ID, 'Open', open, 'IsColor', obj.IsColor, 'BayerPattern', obj.BayerPattern, ...
+                 'Sensor', obj.Sensor, 'ReadMode', obj.ReadMode, 'StreamMode', obj.StreamMode, ...
+                 'ExposureUnit', obj.ExposureUnit, 'Settings', settings, 'Temperature', NaN, 'CoolerPower', NaN, ...
+                 'TemperatureRead', '', 'CoolerState', 'off', 'TemperatureSetpoint', [], 'Setpoint', NaN, ...
+                 'FilterWheel', [], 'State', 'closed', 'ExposureDuration', NaN, 'ExposureStart', '', ...
+                 'Exposures', 0);
+      if isempty(obj.Conn)
+        return;  % loaded from a file: what was saved, and nothing else
+      end
+      utc = @(t) obj.Conn.Recorder.utc(t);
+      [s.Temperature, s.CoolerPower, t] = obj.Cooler.lastReading();
+      if ~isnan(t)
+        s.TemperatureRead = utc(t);
+      end
+      if open
+        s.CoolerState = obj.Cooler.stateAsRead();
+        s.TemperatureSetpoint = obj.Cooler.setpoint();
+        s.Setpoint = obj.Cooler.Setpoint;
+      end
+      if ~isempty(obj.Wheel)
+        [slot, name] = obj.Wheel.lastRead();
+        s.FilterWheel = struct('SlotCount', obj.Wheel.SlotCount, 'Names', {obj.Wheel.Names}, ...
+                               'Position', slot, 'Filter', name);
+      end
+      exposure = obj.Exposure;
+      s.Exposures = numel(exposure.Records);
+      if open
+        s.State = exposure.State;
+        if strcmp(s.State, 'exposing')
+          s.ExposureDuration = exposure.Duration;
+          s.ExposureStart = utc(exposure.Start);
+        end
+      end
     end
   end
 
@@ -1196,6 +1290,95 @@ classdef Camera < brelk.internal.Object
   end
 end
 
+% The settings the camera accepted, as disp shows them.
+function text = settingsText(values)
+  names = fieldnames(values);
+  parts = {};
+  for k = 1:numel(names)
+    value = values.(names{k});
+    if isempty(value)
+      continue;
+    end
+    if islogical(value)
+      shown = mat2str(value);
+    elseif isscalar(value)
+      shown = sprintf('%g', value);
+    else
+      shown = mat2str(value);
+    end
+    if strcmp(names{k}, 'ExposureTime')
+      shown = [shown ' s'];
+    end
+    parts{end + 1} = [names{k} ' ' shown];  %#ok<AGROW>
+  end
+  text = strjoin(parts, ', ');
+  if isempty(parts)
+    text = 'none set yet';
+  end
+end
+
+function text = percentText(value)
+  if isnan(value)
+    text = 'unreadable';
+  else
+    text = sprintf('%.0f%%', value);
+  end
+end
+
+% The cooler's state and setpoint, as disp shows them.
+function text = coolerText(s, cooler)
+  text = s.CoolerState;
+  if ~s.Open
+    return;
+  end
+  target = s.TemperatureSetpoint;
+  switch s.CoolerState
+    case 'ramping'
+      text = sprintf('ramping to %g C, setpoint now %g C', target, s.Setpoint);
+    case {'settling', 'at target', 'stalled'}
+      if isempty(target)
+        text = sprintf('at a fixed %g%% power', cooler.Power);
+      else
+        text = sprintf('%s, setpoint %g C', s.CoolerState, target);
+      end
+    case 'warming'
+      text = sprintf('warming to %g C, setpoint now %g C', target, s.Setpoint);
+  end
+end
+
+% The exposure's state, as disp shows it.
+function text = exposureText(s)
+  text = s.State;
+  if strcmp(s.State, 'exposing')
+    text = sprintf('exposing %g s from %s', s.ExposureDuration, s.ExposureStart);
+  end
+  if s.Exposures == 1
+    text = [text '; 1 exposure recorded'];
+  elseif s.Exposures > 1
+    text = sprintf('%s; %d exposures recorded', text, s.Exposures);
+  end
+end
+
+% The 'Clock' and 'Pause' of a rehearsal: the simulator's manual clock,
+% which only the waits move. Refused before anything reaches a camera.
+function [clock, pause] = rehearsal(checks, id, given)
+  if given.Clock || given.Pause
+    checks.raise('invalidValue', ['''Rehearse'' runs the camera on the simulator''s clock: give it without ' ...
+                                  '''Clock'' and ''Pause''.']);
+  end
+  if exist('brelksim') ~= 3  %#ok<EXIST> the simulator's controls, a MEX function
+    checks.raise('invalidValue', ['''Rehearse'' needs the simulated camera (brelksim), and this toolbox ' ...
+                                  'drives a real one: leave ''Rehearse'' out.']);
+  end
+  if ~any(strcmp(id, {'SIM-MONO', 'SIM-COLOR'}))
+    checks.raise('invalidValue', ['''Rehearse'' runs only a simulated camera, ''SIM-MONO'' or ''SIM-COLOR'', ' ...
+                                  'not ''%s''.'], id);
+  end
+  brelksim('clock', 'manual');
+  clock = @() brelksim('now');
+  pause = @(seconds) brelksim('advance', seconds);
+end
+
 % The record of an exposure (see Exposures), as it starts; no arguments
 % give one of the fields' classes.
 function record = exposureRecord(start, time, duration, filter, slot, temperature, setpoint, power, gain, ...
@@ -1225,40 +1408,6 @@ function record = finished(record, looking, cooler, conn, checks)
     end
   end
   conn.note('exposure', record);
-end
-
-% Each exposure's span shaded behind the curves of ax, in one colour per
-% filter, each run of frames through one filter labelled at its top. Returns
-% a shade of each filter and the filters' names ('(no filter)' without one).
-function [shades, filters] = shadeExposures(ax, records, limits)
-  shades = [];
-  filters = {};
-  if isempty(records)
-    return;
-  end
-  names = {records.Filter};
-  names(cellfun(@isempty, names)) = {'(no filter)'};
-  filters = unique(names, 'stable');
-  colours = [0.80 0.87 0.97; 0.98 0.85 0.75; 0.82 0.94 0.80; 0.95 0.82 0.92; 0.93 0.93 0.78; 0.85 0.85 0.85];
-  shades = zeros(1, numel(filters));
-  previous = '';
-  for k = 1:numel(records)
-    from = records(k).Time / 60;
-    to = (records(k).Time + records(k).Elapsed) / 60;
-    which = find(strcmp(filters, names{k}));
-    shade = patch([from to to from], limits([1 1 2 2]), colours(mod(which - 1, size(colours, 1)) + 1, :), ...
-                  'Parent', ax, 'EdgeColor', 'none');
-    shades(which) = shade;
-    if ~strcmp(names{k}, previous)
-      text(from, limits(2), [' ' names{k}], 'Parent', ax, 'VerticalAlignment', 'top', 'FontSize', 8, ...
-           'Interpreter', 'none');
-    end
-    previous = names{k};
-  end
-  % The curves in front: an axes draws its first children last.
-  children = get(ax, 'Children');
-  behind = ismember(children, findobj(ax, 'Type', 'patch'));
-  set(ax, 'Children', [children(~behind); children(behind)]);
 end
 
 % The step of a wait that only lets time pass.

@@ -91,6 +91,7 @@ classdef FilterWheel < brelk.internal.Object
     Target = []          % the slot of the last move, until the wheel is there
     MoveTimeout = []
     Closed = false       % its camera was closed
+    LastSlot = []        % the slot last read (NaN: moving); [] before any read
   end
 
   methods
@@ -177,7 +178,12 @@ classdef FilterWheel < brelk.internal.Object
       if isempty(timeout)
         timeout = 10 + 2 * min(forward, obj.SlotCount - forward);
       end
-      obj.Conn.require(checks, 'BRELK_8_SetCFWTarget', char('0' + slot - 1));
+      digit = char('0' + slot - 1);
+      [status, text] = obj.Conn.call(checks, 'BRELK_8_SetCFWTarget', digit);
+      if status ~= 0
+        checks.failed(obj.Conn.ID, 'BRELK_8_SetCFWTarget', {digit}, text, ...
+                      sprintf('The wheel did not move to slot %s.', obj.slotText(slot)));
+      end
       obj.Target = slot;
       obj.MoveTimeout = timeout;
       obj.Conn.note('state', struct('Part', 'wheel', 'State', 'moving', 'Slot', slot, 'Filter', obj.SlotNames{slot}));
@@ -240,6 +246,20 @@ classdef FilterWheel < brelk.internal.Object
 
 
   methods (Hidden)
+    function [slot, name, known] = lastRead(obj)
+    %LASTREAD The slot the wheel was at when last read and its name, without
+    %   reading it: NaN and '' while it moved, or before it was read (known
+    %   false).
+      slot = obj.LastSlot;
+      known = ~isempty(slot);
+      name = '';
+      if isempty(slot)
+        slot = NaN;
+      elseif ~isnan(slot)
+        name = obj.SlotNames{slot};
+      end
+    end
+
     function slot = slotFor(obj, slotOrName)
     %SLOTFOR The slot moveTo would turn to, without moving (a sequence's plan).
       slot = obj.slotOf(slotOrName);
@@ -271,6 +291,7 @@ classdef FilterWheel < brelk.internal.Object
         checks.raise('sdkFailed', '%s: the filter wheel status %d is neither a slot nor moving (''N'').', ...
                      obj.Conn.ID, status);
       end
+      obj.LastSlot = slot;
     end
 
     function slot = slotOf(obj, value)
@@ -293,6 +314,15 @@ classdef FilterWheel < brelk.internal.Object
       end
     end
 
+    % A slot as the messages name it: '5 (Ha)', or '5' where its name is
+    % its number.
+    function text = slotText(obj, slot)
+      text = sprintf('%d', slot);
+      if ~strcmp(obj.SlotNames{slot}, text)
+        text = sprintf('%d (%s)', slot, obj.SlotNames{slot});
+      end
+    end
+
     function wait(obj, timeout, progress)
       obj.Waiter.wait(obj.Checks, 'wheel', @(s, t) obj.moveStep(s, t), [], timeout, progress, obj.Between);
       obj.Target = [];
@@ -308,7 +338,11 @@ classdef FilterWheel < brelk.internal.Object
         done = position == obj.Target;
         target = obj.Target;
       end
-      info = struct('Position', position, 'Target', target);
+      filter = '';
+      if ~isnan(target)
+        filter = obj.SlotNames{target};
+      end
+      info = struct('Position', position, 'Target', target, 'Filter', filter);
       interval = 0.25;
       if nargout > 4 && isnan(position)
         pending = 'the filter wheel is still moving';

@@ -21,6 +21,8 @@
 %   brelk.Sequence               - A night's plan of exposures, run on a brelk.Camera and resumed after a crash.
 %   brelk.readLog                - Read back the record file of a brelk.Camera or a brelk.Sequence.
 %   brelk.twilight               - The dusk and dawn that bound a night at a site.
+%   brelk.plotNight              - Plot a night's temperatures and frames from its journal, after the night.
+%   brelk.framesTable            - The completed frames of a journal, by their FITS keywords; or as a CSV file.
 %
 % Set-up (stages 2 to 4)
 %   BRELK_2_SetReadMode          - Choose the camera's read mode.

@@ -53,7 +53,7 @@ classdef Cooler < handle
     function regulate(obj, conn, checks, target, from, rate, tolerance, stallTime, settleTime)
     %REGULATE Regulation to target (C): at once when rate (C/s) is 0 or Inf,
     %   else by a ramp from the temperature from.
-      obj.start(conn, checks, 'regulating', target, from, rate);
+      obj.start(conn, checks, 'regulating', target, from, rate, struct('Tolerance', tolerance));
       obj.Tolerance = tolerance;
       obj.StallTime = stallTime;
       obj.SettleTime = settleTime;
@@ -145,14 +145,19 @@ classdef Cooler < handle
 
     function value = state(obj, conn, checks)
     %STATE 'off', 'ramping', 'settling', 'at target', 'warming' or 'stalled'.
+      if strcmp(obj.Mode, 'regulating') && ~obj.Stalled
+        obj.read(conn, checks);
+      end
+      value = obj.stateAsRead();
+    end
+
+    function value = stateAsRead(obj)
+    %STATEASREAD The state as the last reading left it, reading nothing.
       switch obj.Mode
         case 'regulating'
           if obj.Stalled
             value = 'stalled';
-            return;
-          end
-          obj.read(conn, checks);
-          if ~isempty(obj.Ramp)
+          elseif ~isempty(obj.Ramp)
             value = 'ramping';
           elseif obj.settled()
             value = 'at target';
@@ -163,6 +168,17 @@ classdef Cooler < handle
           value = 'settling';
         otherwise
           value = obj.Mode;
+      end
+    end
+
+    function [temperature, power, t] = lastReading(obj)
+    %LASTREADING The last reading: temperature, power and raw time; NaN
+    %   for each before any.
+      [temperature, power, t] = deal(NaN);
+      if obj.Count > 0
+        temperature = obj.Readings(obj.Count, 2);
+        power = obj.Readings(obj.Count, 4);
+        t = obj.Readings(obj.Count, 1);
       end
     end
 
@@ -180,8 +196,11 @@ classdef Cooler < handle
     end
 
     function [done, s, interval, info, pending] = coolingStep(obj, conn, checks, s, ~)
+    %   A stall ends the wait with temperatureNotReached (see Waiter.wait).
       [temperature, power] = obj.read(conn, checks);
       done = isempty(obj.Ramp) && obj.settled();
+      info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
+                    'TimeLeft', obj.timeLeft(0));
       if ~done
         s = obj.progress(s, temperature, obj.Tolerance);
         if obj.LastRead - s.Since >= obj.StallTime - obj.Margin && isempty(obj.InSince)
@@ -192,11 +211,12 @@ classdef Cooler < handle
           if isnan(temperature)
             where = sprintf('temperature could not be read, the target %g C', obj.Target);
           end
-          checks.raise('temperatureNotReached', '%s: the sensor %s, with %s for %g s.', conn.ID, where, ...
-                       powerText(power), obj.LastRead - s.Since);
+          done = true;
+          info.Outcome = 'stalled';
+          info.Raise = {'temperatureNotReached', sprintf('%s: the sensor %s, with %s for %g s.', conn.ID, where, ...
+                                                         powerText(power), obj.LastRead - s.Since)};
         end
       end
-      info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target);
       interval = obj.Poll;
       if nargout > 4
         pending = sprintf('the sensor is at %.2f C, not within %g C of %g C', temperature, obj.Tolerance, obj.Target);
@@ -208,11 +228,15 @@ classdef Cooler < handle
     %   closer for s.StallTime (an ambient colder than the target).
       [temperature, power] = obj.read(conn, checks);
       done = temperature >= obj.Target - s.Tolerance;
+      info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
+                    'TimeLeft', obj.timeLeft(s.Tolerance));
       if ~done
         s = obj.progress(s, temperature, s.Tolerance);
         done = obj.LastRead - s.Since >= s.StallTime - obj.Margin;
+        if done
+          info.Outcome = 'stalled';
+        end
       end
-      info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target);
       interval = obj.Poll;
       if nargout > 4
         pending = sprintf('the sensor is at %.2f C, still warming to %g C', temperature, obj.Target);
@@ -221,7 +245,7 @@ classdef Cooler < handle
   end
 
   methods (Access = private)
-    function start(obj, conn, checks, mode, target, from, rate)
+    function start(obj, conn, checks, mode, target, from, rate, details)
     %   A ramp starts at the temperature from on the 0.1 C grid, so that its
     %   steps are round figures, and ends on the target exactly.
       ramp = [];
@@ -243,7 +267,11 @@ classdef Cooler < handle
       obj.InSince = [];
       obj.Used = true;
       obj.Power = NaN;
-      obj.changed(conn, struct('Target', target, 'Setpoint', first, 'Rate', rate * 60));
+      fields = struct('Target', target, 'Setpoint', first, 'Rate', rate * 60);
+      if nargin > 7
+        fields.Tolerance = details.Tolerance;  % the record's plot shades it
+      end
+      obj.changed(conn, fields);
     end
 
     function changed(obj, conn, details)
@@ -319,6 +347,25 @@ classdef Cooler < handle
         end
       else
         obj.InSince = [];
+      end
+    end
+
+    % The least time a wait has left, in seconds, at the last reading: the
+    % rest of the ramp until its setpoint is within margin (C) of the
+    % target, and for regulation the rest of the settle time.
+    function seconds = timeLeft(obj, margin)
+      seconds = 0;
+      ramp = obj.Ramp;
+      if ~isempty(ramp)
+        moved = ramp.Rate * (obj.LastRead - ramp.Start);
+        seconds = max(0, (abs(ramp.To - ramp.From) - margin - moved) / ramp.Rate);
+      end
+      if strcmp(obj.Mode, 'regulating')
+        settling = 0;
+        if ~isempty(obj.InSince)
+          settling = obj.LastRead - obj.InSince;
+        end
+        seconds = seconds + max(0, obj.SettleTime - settling);
       end
     end
 

@@ -98,7 +98,8 @@ classdef Exposure < handle
       if ~done
         percent = share(t, obj.Start, obj.Duration);
       end
-      info = struct('PercentCompleted', percent);
+      info = struct('PercentCompleted', percent, 'Duration', obj.Duration, ...
+                    'TimeLeft', obj.Duration * (100 - percent) / 100);
       interval = min(1, obj.Start + obj.Duration - t);
       if nargout > 4
         pending = sprintf('the exposure is %.0f%% done', percent);

@@ -36,10 +36,15 @@ classdef Waiter < handle
     %   the raw time of the poll, until done, pausing interval seconds
     %   between polls (never past the timeout); the text of what is still
     %   pending is asked for only at the timeout. The step reads the camera
-    %   and may raise its own error; it threads its state through. After
-    %   every poll progress(info) is called, unless progress is [], with
-    %   info completed by ID, Operation, Elapsed (0 on the first poll) and
-    %   Done; an error there is shown as a warning and the wait goes on.
+    %   and may raise its own error; it threads its state through. A step
+    %   that ends the wait otherwise than by reaching its end returns done
+    %   with info.Outcome saying how ('stalled'), and info.Raise, where the
+    %   wait ends in an error, as {mnemonic, message}. After every poll
+    %   progress(info) is called, unless progress is [], with info completed
+    %   by ID, Operation, Elapsed (0 on the first poll), Done and Outcome
+    %   ('' while the wait goes on, then 'done', 'stalled', 'timed out' or
+    %   'failed'); a wait that ends in an error reports once more, with the
+    %   Outcome. An error there is shown as a warning and the wait goes on.
     %   Then between(t, checks), unless it is [] or not given, does what
     %   is due whatever is waited for (the camera's temperature readings,
     %   their errors the waiting component's) and returns the seconds until
@@ -56,39 +61,74 @@ classdef Waiter < handle
       if nargin > 7 && ~isempty(between)
         due = -Inf;
       end
-      while true
-        % The step says what is still pending only when the timeout is up.
-        elapsed = t - start;
-        remaining = timeout - elapsed;
-        if remaining < obj.Quantum
-          [done, state, interval, info, pending] = step(state, t);
-        else
-          [done, state, interval, info] = step(state, t);
+      info = struct('ID', id, 'Operation', operation, 'Elapsed', 0, 'Done', false, 'Outcome', '');
+      reported = false;          % the end was reported
+      try
+        while true
+          % The step says what is still pending only when the timeout is up.
+          elapsed = t - start;
+          remaining = timeout - elapsed;
+          if remaining < obj.Quantum
+            [done, state, interval, info, pending] = step(state, t);
+          else
+            [done, state, interval, info] = step(state, t);
+          end
+          raising = {};
+          if isfield(info, 'Raise')
+            raising = info.Raise;
+            info = rmfield(info, 'Raise');
+          end
+          info.ID = id;
+          info.Operation = operation;
+          info.Elapsed = elapsed;
+          info.Done = done && isempty(raising);
+          if ~done
+            info.Outcome = '';
+          elseif ~isfield(info, 'Outcome')
+            info.Outcome = 'done';
+          end
+          reported = done;
+          if ~isempty(progress)
+            report(checks, progress, info);
+          end
+          if ~isempty(raising)
+            checks.raise(raising{:});
+          end
+          if t >= due - obj.Quantum
+            due = t + between(t, checks);
+          end
+          interval = min(interval, due - t);
+          if done
+            return;
+          end
+          if remaining < obj.Quantum
+            info.Outcome = 'timed out';
+            reported = true;
+            if ~isempty(progress)
+              report(checks, progress, info);
+            end
+            checks.raise('timeout', '%s: after %g s, %s.', id, timeout, pending);
+          end
+          before = t;
+          obj.pauseFor(checks, max(obj.Quantum, min(interval, remaining)));
+          t = conn.now(checks);
+          if t == before
+            checks.raise('invalidOperation', ...
+                         '%s: the clock did not move while waiting: give ''Pause'' with ''Clock''.', id);
+          end
         end
-        info.ID = id;
-        info.Operation = operation;
-        info.Elapsed = elapsed;
-        info.Done = done;
-        if ~isempty(progress)
+      catch err
+        % Every other end is an error: reported as failed, with what the
+        % last poll saw; a Ctrl-C is the user's own end.
+        if ~reported && ~isempty(progress) && ~strcmp(err.identifier, 'Octave:interrupt')
+          info.ID = id;
+          info.Operation = operation;
+          info.Elapsed = conn.Last - start;   % when it failed; the rest as last seen
+          info.Done = false;
+          info.Outcome = 'failed';
           report(checks, progress, info);
         end
-        if t >= due - obj.Quantum
-          due = t + between(t, checks);
-        end
-        interval = min(interval, due - t);
-        if done
-          return;
-        end
-        if remaining < obj.Quantum
-          checks.raise('timeout', '%s: after %g s, %s.', id, timeout, pending);
-        end
-        before = t;
-        obj.pauseFor(checks, max(obj.Quantum, min(interval, remaining)));
-        t = conn.now(checks);
-        if t == before
-          checks.raise('invalidOperation', ...
-                       '%s: the clock did not move while waiting: give ''Pause'' with ''Clock''.', id);
-        end
+        rethrow(err);
       end
     end
   end
@@ -122,27 +162,105 @@ end
 
 % The default ProgressFcn: prints a short line when a wait has gone on for
 % another 30 s of camera time, so that a wait shorter than 30 s prints
-% nothing.
+% nothing while it goes on, and one line at the end of every wait (but a
+% pause's) saying how it ended.
 function progressLine(info)
   persistent next
   if info.Elapsed == 0 || isempty(next)
     next = 30;  % a new wait
   end
+  if strcmp(info.Operation, 'pause')
+    return;
+  end
+  if ~isempty(info.Outcome)
+    fprintf('%s\n', endLine(info));
+    return;
+  end
   % Within a millisecond counts: the clock's start need not be a round figure.
-  if info.Done || info.Elapsed < next - 1e-3
+  if info.Elapsed < next - 1e-3
     return;
   end
   seconds = round(info.Elapsed);
   next = (floor(seconds / 30) + 1) * 30;
-  elapsed = sprintf('%d:%02d', floor(seconds / 60), mod(seconds, 60));
+  elapsed = clockText(seconds);
   switch info.Operation
     case {'cooling', 'warming'}
-      fprintf('%s %s: sensor %.1f C, setpoint %.1f C, %s, %s elapsed\n', info.ID, ...
-              info.Operation, info.Temperature, info.Setpoint, powerText(info.Power), elapsed);
+      % The least time left; none where only the sensor's lag is left.
+      left = '';
+      if info.TimeLeft >= 0.5
+        left = sprintf(', at least %s left', clockText(info.TimeLeft));
+      end
+      fprintf('%s %s to %.1f C: sensor %.1f C, setpoint %.1f C, %s, %s elapsed%s\n', info.ID, info.Operation, ...
+              info.Target, info.Temperature, info.Setpoint, powerText(info.Power), elapsed, left);
     case 'exposure'
-      fprintf('%s exposure: %.0f%% done, %s elapsed\n', info.ID, info.PercentCompleted, elapsed);
+      fprintf('%s exposure: %.0f%% done, %s elapsed, %s left\n', info.ID, info.PercentCompleted, elapsed, ...
+              clockText(info.TimeLeft));
     case 'wheel'
-      fprintf('%s filter wheel: moving to slot %d, %s elapsed\n', info.ID, info.Target, elapsed);
+      fprintf('%s filter wheel: moving to %s, %s elapsed\n', info.ID, slotText(info.Target, info.Filter), elapsed);
+  end
+end
+
+% How a wait ended, in a line: at target, moved, exposed, stalled, timed
+% out or failed, after how long.
+function text = endLine(info)
+  after = clockText(info.Elapsed);
+  what = info.Operation;
+  if strcmp(what, 'wheel')
+    what = 'filter wheel';
+  end
+  text = sprintf('%s %s: %s after %s', info.ID, what, info.Outcome, after);
+  hasReading = isfield(info, 'Temperature') && isfield(info, 'Target');
+  switch info.Outcome
+    case 'done'
+      switch info.Operation
+        case 'cooling'
+          text = sprintf('%s cooling: at target %.1f C after %s (sensor %.1f C, %s)', info.ID, info.Target, ...
+                         after, info.Temperature, powerText(info.Power));
+        case 'warming'
+          text = sprintf('%s warming: at %.1f C after %s (target %.1f C)', info.ID, info.Temperature, after, ...
+                         info.Target);
+        case 'exposure'
+          if info.PercentCompleted >= 100
+            text = sprintf('%s exposure: exposed %g s after %s', info.ID, info.Duration, after);
+          else
+            text = sprintf('%s exposure: ended %.0f%% done after %s', info.ID, info.PercentCompleted, after);
+          end
+        case 'wheel'
+          text = sprintf('%s filter wheel: moved to %s after %s', info.ID, slotText(info.Target, info.Filter), after);
+      end
+    case 'stalled'
+      if hasReading
+        text = sprintf('%s %s: stalled at %.1f C after %s, %.1f C from the target %.1f C (%s)', info.ID, ...
+                       what, info.Temperature, after, abs(info.Temperature - info.Target), info.Target, ...
+                       powerText(info.Power));
+      end
+    case {'timed out', 'failed'}
+      if hasReading
+        text = sprintf('%s (sensor %.1f C, target %.1f C)', text, info.Temperature, info.Target);
+      elseif isfield(info, 'PercentCompleted')
+        text = sprintf('%s (%.0f%% done)', text, info.PercentCompleted);
+      elseif isfield(info, 'Target') && isfield(info, 'Filter') && ~isnan(info.Target)
+        text = sprintf('%s (moving to %s)', text, slotText(info.Target, info.Filter));
+      end
+  end
+end
+
+% Seconds as m:ss, or h:mm:ss from an hour on.
+function text = clockText(seconds)
+  seconds = round(max(0, seconds));
+  if seconds >= 3600
+    text = sprintf('%d:%02d:%02d', floor(seconds / 3600), mod(floor(seconds / 60), 60), mod(seconds, 60));
+  else
+    text = sprintf('%d:%02d', floor(seconds / 60), mod(seconds, 60));
+  end
+end
+
+% A slot as a line names it: 'slot 5 (Ha)', or 'slot 5' where its name is
+% its number.
+function text = slotText(slot, name)
+  text = sprintf('slot %d', slot);
+  if ~isempty(name) && ~strcmp(name, sprintf('%d', slot))
+    text = sprintf('%s (%s)', text, name);
   end
 end
 

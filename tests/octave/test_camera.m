@@ -120,11 +120,14 @@ function every_error_has_its_case
   none = cell(0, 1);
   cases = {  % statement, identifier, message, SDK calls after the opens ([] unchecked)
     'brelk.Camera(''NO-SUCH'')', 'brelk:Camera:notConnected', ...
-      'BRELK_2_SetReadMode(''NO-SUCH'', 0): Open BRELKCCD failed.', none
-    'mono.Gain = 30', 'brelk:Camera:sdkFailed', 'BRELK_6_SetGain(''SIM-MONO'', 30): Set camera gain failed.', ...
+      ['The camera did not answer (a wrong ID, or unplugged). ' ...
+       'BRELK_2_SetReadMode(''NO-SUCH'', 0): Open BRELKCCD failed.'], none
+    'mono.Gain = 30', 'brelk:Camera:sdkFailed', ...
+      'The camera did not take the gain 30. BRELK_6_SetGain(''SIM-MONO'', 30): Set camera gain failed.', ...
       {'SetBRELKCCDParam(6, 30)'}
     'mono.Humidity', 'brelk:Camera:notSupported', ...
-      'BRELK_7_GetHumidity(''SIM-MONO''): Camera don''t support humidity function.', ...
+      ['The camera has no humidity sensor. ' ...
+       'BRELK_7_GetHumidity(''SIM-MONO''): Camera don''t support humidity function.'], ...
       {'IsBRELKCCDControlAvailable(62)'}
     'mono.startExposure(2); mono.startLive()', 'brelk:Camera:invalidOperation', ...
       'Cannot start live exposure: SIM-MONO is exposing.', ...
@@ -261,7 +264,7 @@ function open_and_forget()
 end
 
 function the_plot_shows_the_temperature_log
-  cam = brelk_camera('SIM-MONO');
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-10T21:00:00Z');
   cam.coolTo(-10, 'Rate', 10);
   cam.FilterWheel.Names(1:2) = {'L', 'Ha'};
   cam.expose(30);
@@ -274,31 +277,30 @@ function the_plot_shows_the_temperature_log
   cleanup = onCleanup(@() close(figure_handle));
   returned = cam.plotTemperature(figure_handle);
   check(returned, figure_handle, 'the figure drawn into');
-  lines = findobj(figure_handle, 'Type', 'line');
-  lines = lines(cellfun(@numel, get(lines, 'XData')) == numel(log.Time));  % not the legend's
-  plotted = cellfun(@(y) y(:), get(lines, 'YData'), 'UniformOutput', false);
-  expected = {log.Temperature, log.Setpoint, log.Power};
-  for k = 1:numel(expected)
-    found = cellfun(@(y) isequaln(y, expected{k}), plotted);
-    check(sum(found), 1, 'log column %d plotted once', k);
+  origin = datenum(2026, 12, 10, 21, 0, 0);
+  curves = {'sensor', log.Temperature; 'setpoint', log.Setpoint; 'power', log.Power};
+  for k = 1:size(curves, 1)
+    curve = findobj(figure_handle, 'Tag', curves{k, 1});
+    check({numel(curve), get(curve, 'YData')}, {1, curves{k, 2}'}, 'the %s, once', curves{k, 1});
+    check_near(get(curve, 'XData'), origin + log.Time' / 86400, 1e-9, 'the %s against UTC', curves{k, 1});
   end
-  check(get(lines(1), 'XData'), log.Time' / 60, 'against minutes');
   check(numel(log.Time) > 10 && log.Temperature(1) == 20 && log.Setpoint(end) == 20, true, ...
         'the log runs from connecting through cooling and warm-up');
-  % Each exposure's span shaded, one colour a filter; the legend below the
-  % plot names the curves, the power and the filters.
+  % Each exposure a box of its own, one colour a filter; the legend below
+  % the plot names the curves, the tolerance, the power and the filters.
   records = cam.Exposures;
-  plot_axes = findobj(figure_handle, 'Type', 'axes', '-not', 'Tag', 'legend');
-  shades = findobj(plot_axes, 'Type', 'patch');
-  spans = cellfun(@(x) [min(x), max(x)], get(shades, 'XData'), 'UniformOutput', false);
-  check_near(sortrows(vertcat(spans{:})), [[records.Time]', [records.Time]' + [records.Elapsed]'] / 60, 1e-9, ...
-             'the exposures'' spans');
-  colours = get(shades, 'FaceColor');
-  [~, order] = sort(cellfun(@min, get(shades, 'XData')));
+  boxes = findobj(figure_handle, 'Tag', 'frame');
+  spans = cellfun(@(x) [min(x), max(x)], get(boxes, 'XData'), 'UniformOutput', false);
+  check_near(sortrows(vertcat(spans{:})), origin + [[records.Time]', [records.Time]' + [records.Elapsed]'] / 86400, ...
+             1e-9, 'the exposures'' spans, a box each');
+  colours = get(boxes, 'FaceColor');
+  [~, order] = sort(cellfun(@min, get(boxes, 'XData')));
   colours = colours(order);
   check({isequal(colours{1}, colours{2}), isequal(colours{1}, colours{3})}, {true, false}, 'a colour a filter');
   shown = findobj(figure_handle, 'Type', 'axes', 'Tag', 'legend');
-  check(get(shown, 'String'), {'Sensor', 'Setpoint', 'Cooler power', 'Exposure, L', 'Exposure, Ha'}, 'the legend');
+  check(get(shown, 'String'), {'Sensor', 'Setpoint', 'Tolerance, 0.2 C', 'Cooler power', 'Frame, L', 'Frame, Ha'}, ...
+        'the legend');
+  plot_axes = findobj(figure_handle, 'Type', 'axes', '-not', 'Tag', 'legend');
   plot_area = get(plot_axes, 'Position');
   where = get(shown, 'Position');
   check(where(2) + where(4) <= plot_area{1}(2), true, 'the legend below the plot, over no curve');
@@ -311,9 +313,11 @@ function the_help_names_every_member_option_and_error
                'timeout', 'temperatureNotReached', 'closed'};
   classes = {  % class, public methods, options of the constructor and methods
     'brelk.Camera', {'coolTo', 'warmUp', 'waitForTemperature', 'startExposure', 'waitForExposure', 'reconnect', ...
-                     'expose', 'abortExposure', 'startLive', 'stopLive', 'close', 'plotTemperature'}, ...
+                     'expose', 'abortExposure', 'startLive', 'stopLive', 'close', 'plotTemperature', 'disp', ...
+                     'struct'}, ...
       {'ReadMode', 'StreamMode', 'Verbose', 'ExposureUnit', 'WarmUpOnClose', 'ProgressFcn', 'Clock', ...
-       'Pause', 'TemperatureInterval', 'StartTime', 'LogFile', 'Rate', 'Duration', 'Tolerance', 'SettleTime', ...
+       'Pause', 'TemperatureInterval', 'StartTime', 'LogFile', 'Rehearse', 'Rate', 'Duration', 'Tolerance', ...
+       'SettleTime', ...
        'Wait', 'Timeout', 'StallTime', 'Target'}
     'brelk.FilterWheel', {'moveTo', 'waitForMove'}, {'Wait', 'Timeout', 'ProgressFcn'}
   };

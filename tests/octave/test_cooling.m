@@ -152,13 +152,58 @@ function progress_is_reported_per_30_s_or_to_a_function
   text = evalc('cam.coolTo(-10);');        % 230 s and 30 s to settle: eight lines, at 30 s to 240 s
   lines = strsplit(strtrim(text), newline)';
   temperature = @(t) -15 + 35 * exp(-t / 120);
-  expected = arrayfun(@(t) sprintf('SIM-MONO cooling: sensor %.1f C, setpoint -10.0 C, power 100%%, %d:%02d elapsed', ...
-                                   temperature(t), floor(t / 60), mod(t, 60)), (30:30:210)', 'UniformOutput', false);
-  % Settling, held at -10 C by 30 C / 35 C of full power.
-  expected{end + 1} = 'SIM-MONO cooling: sensor -10.0 C, setpoint -10.0 C, power 86%, 4:00 elapsed';
-  check(lines, expected, 'a line per 30 s of cooling');
-  check(evalc('cam.FilterWheel.moveTo(4);'), '', 'a short wait prints nothing');
+  expected = arrayfun(@(t) sprintf(['SIM-MONO cooling to -10.0 C: sensor %.1f C, setpoint -10.0 C, power 100%%, ' ...
+                                    '%d:%02d elapsed, at least 0:30 left'], temperature(t), floor(t / 60), mod(t, 60)), ...
+                      (30:30:210)', 'UniformOutput', false);
+  % Settling since 230 s, held at -10 C by 30 C / 35 C of full power; at
+  % target once every reading for 30 s was within the tolerance.
+  expected{end + 1} = 'SIM-MONO cooling to -10.0 C: sensor -10.0 C, setpoint -10.0 C, power 86%, 4:00 elapsed, at least 0:20 left';
+  expected{end + 1} = 'SIM-MONO cooling: at target -10.0 C after 4:20 (sensor -10.0 C, power 86%)';
+  check(lines, expected, 'a line per 30 s of cooling, and its end');
+  check(evalc('cam.FilterWheel.moveTo(4);'), sprintf('SIM-MONO filter wheel: moved to slot 4 after 0:03\n'), ...
+        'a short wait prints its end only');
+  cam.FilterWheel.Names = {'L', 'R', 'G', 'B', 'Ha', 'OIII', 'SII'};
+  check(evalc('cam.FilterWheel.moveTo(''Ha'');'), sprintf('SIM-MONO filter wheel: moved to slot 5 (Ha) after 0:01\n'), ...
+        'the slot''s name');
   check(evalc('cam.coolTo(-5, ''ProgressFcn'', []);'), '', 'silenced for one call');
+  % A ramp of 2 C from -5 C at 2 C a minute: a minute of it left after
+  % 0:30 besides the settle time, none after 1:00.
+  lines = strsplit(strtrim(evalc('cam.coolTo(-7, ''Rate'', 2);')), newline)';
+  tails = regexp(lines, 'setpoint (\S+) C, power \d+%, (\d+:\d\d) elapsed(.*)$', 'tokens', 'once');
+  tails = cellfun(@(c) reshape(c, 1, []), tails(1:2), 'UniformOutput', false);  % Octave: a column
+  check(vertcat(tails{:}), {'-6.0', '0:30', ', at least 1:00 left'; '-7.0', '1:00', ', at least 0:30 left'}, ...
+        'the ramp''s setpoint and the time left');
+  check(regexprep(lines{end}, 'after \d+:\d\d \(sensor -7.0 C, power \d+%\)', 'after ...'), ...
+        'SIM-MONO cooling: at target -7.0 C after ...', 'the ramp''s end');
+  lines = strsplit(strtrim(evalc('cam.expose(45);')), newline)';
+  check(lines, {'SIM-MONO exposure: 67% done, 0:30 elapsed, 0:15 left'; 'SIM-MONO exposure: exposed 45 s after 0:45'}, ...
+        'an exposure''s line and its end');
+  % The ends that are errors: printed before the error is raised.
+  cam.TemperatureSetpoint = -40;
+  failure = [];
+  text = evalc('try, cam.waitForTemperature(0.2, 10); catch failure, end');
+  check({text, failure.identifier}, {sprintf('SIM-MONO cooling: timed out after 0:10 (sensor %.1f C, target -40.0 C)\n', ...
+                                             cam.TemperatureLog.Temperature(end)), 'brelk:Camera:timeout'}, 'timed out');
+  started = brelksim('now');
+  text = evalc('try, cam.coolTo(-40); catch failure, end');
+  lines = strsplit(strtrim(text), newline)';
+  stalled = cam.TemperatureLog.Temperature(end);
+  waited = round(brelksim('now') - started);
+  check({lines{end}, failure.identifier}, ...
+        {sprintf('SIM-MONO cooling: stalled at %.1f C after %d:%02d, %.1f C from the target -40.0 C (power 100%%)', ...
+                 stalled, floor(waited / 60), mod(waited, 60), stalled + 40), 'brelk:Camera:temperatureNotReached'}, ...
+        'stalled');
+  % A camera that stops answering 31 s into cooling: the poll at 32 s fails.
+  clock = brelk_test_clock();
+  colour = brelk.Camera('SIM-COLOR', 'Clock', @() clock.read(), 'Pause', @(s) brelksim('advance', s));
+  clock.when(brelksim('now') + 31, @() brelksim('script', 'OpenBRELKCCD', 0));
+  text = evalc('try, colour.coolTo(-10); catch failure, end');
+  last = colour.TemperatureLog.Temperature(end);
+  check({strsplit(strtrim(text), newline)', failure.identifier}, ...
+        {{sprintf('SIM-COLOR cooling to -10.0 C: sensor %.1f C, setpoint -10.0 C, power 100%%, 0:30 elapsed, at least 0:30 left', ...
+                  last); sprintf('SIM-COLOR cooling: failed after 0:32 (sensor %.1f C, target -10.0 C)', last)}, ...
+         'brelk:Camera:notConnected'}, 'failed, with what was last seen');
+  brelksim('unscript', 'OpenBRELKCCD');
 
   cam.ProgressFcn = @brelk_progress_log;
   brelk_progress_log();
@@ -167,5 +212,7 @@ function progress_is_reported_per_30_s_or_to_a_function
   check_near(cellfun(@(i) i.Elapsed, infos), [0 1 2 2.5], 1e-9, 'polled every second and at the end');
   check_near(cellfun(@(i) i.PercentCompleted, infos), [0 40 80 100], 1e-9, 'how far');
   check(cellfun(@(i) i.Done, infos), [false false false true], 'done at the end');
+  check(cellfun(@(i) i.Outcome, infos, 'UniformOutput', false), {'', '', '', 'done'}, 'how it ended');
+  check_near(cellfun(@(i) i.TimeLeft, infos), [2.5 1.5 0.5 0], 1e-9, 'the time left');
   check({infos{1}.ID, infos{1}.Operation}, {'SIM-MONO', 'exposure'}, 'what');
 end

@@ -51,7 +51,12 @@ function a_failed_move_quotes_the_function
   cam = brelk_camera('SIM-MONO');
   brelksim('script', 'SetBRELKCCDParam', 17, -1);
   [identifier, message] = brelk_error('cam.FilterWheel.moveTo(2)');
-  check({identifier, message}, {'brelk:FilterWheel:sdkFailed', ...
-        'BRELK_8_SetCFWTarget(''SIM-MONO'', ''1''): Set CFW target position failed.'}, 'a failed move');
+  check({identifier, message}, {'brelk:FilterWheel:sdkFailed', ['The wheel did not move to slot 2. ' ...
+        'BRELK_8_SetCFWTarget(''SIM-MONO'', ''1''): Set CFW target position failed.']}, 'a failed move');
+  % The slot by its name too, where it has one of its own.
+  cam.FilterWheel.Names = {'Ha', 'OIII', 'SII', 'L', 'R', 'G', 'B'};
+  [identifier, message] = brelk_error('cam.FilterWheel.moveTo(''Ha'')');
+  check({identifier, message}, {'brelk:FilterWheel:sdkFailed', ['The wheel did not move to slot 1 (Ha). ' ...
+        'BRELK_8_SetCFWTarget(''SIM-MONO'', ''0''): Set CFW target position failed.']}, 'a failed move to a named slot');
   check(cam.FilterWheel.Position, 1, 'not moved');
 end

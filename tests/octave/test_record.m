@@ -76,7 +76,8 @@ function the_log_file_holds_every_event_as_it_happens
   check({events(end).Event, events(end).Part, events(end).State}, {'state', 'camera', 'closed'}, 'closed last');
   failure = events(strcmp({events.Event}, 'error'));
   check({failure.Identifier, failure.Message}, {'brelk:Camera:sdkFailed', ...
-        'BRELK_6_SetGain(''SIM-MONO'', -1000000000): Set camera gain failed.'}, 'the error');
+        ['The camera did not take the gain -1000000000. ' ...
+         'BRELK_6_SetGain(''SIM-MONO'', -1000000000): Set camera gain failed.']}, 'the error');
   cooler = events(strcmp({events.Event}, 'state') & strcmp({events.Part}, 'cooler'));
   check({cooler.State; cooler.Target}, {'regulating', 'warming', 'off'; -5, 20, []}, 'the cooler''s changes');
   exposure = events(strcmp({events.Event}, 'exposure'));

@@ -44,7 +44,8 @@ function a_refused_value_leaves_the_one_before
   brelksim('script', 'SetBRELKCCDParam', 17, -1);
   [identifier, message] = brelk_error('cam.FilterWheel.moveTo(5)');
   check({identifier, message}, {'brelk:FilterWheel:sdkFailed', ...
-        'BRELK_8_SetCFWTarget(''SIM-MONO'', ''4''): Set CFW target position failed.'}, 'the wheel''s own error');
+        ['The wheel did not move to slot 5. ' ...
+         'BRELK_8_SetCFWTarget(''SIM-MONO'', ''4''): Set CFW target position failed.']}, 'the wheel''s own error');
 end
 
 % SIM-MONO takes setpoints down to -50 C: a ramp to -60 C has its step
@@ -58,7 +59,8 @@ function a_ramp_ends_where_the_camera_refuses_its_step
   brelksim('advance', 5);
   [identifier, message] = brelk_error('cam.Temperature');
   check({identifier, message}, {'brelk:Camera:sdkFailed', ...
-        'BRELK_6_SetCoolerTemperature(''SIM-MONO'', -55): Set target temperature failed.'}, 'the step refused');
+        ['The cooler did not take the setpoint -55 C. ' ...
+         'BRELK_6_SetCoolerTemperature(''SIM-MONO'', -55): Set target temperature failed.']}, 'the step refused');
   check({cam.TemperatureSetpoint, cam.CoolerState}, {-50, 'settling'}, 'regulating to the step held');
   brelk_sent();
   cam.Temperature;
@@ -89,7 +91,8 @@ function a_failed_close_can_be_called_again_to_finish
   brelk_sdk_calls();
   [identifier, message] = brelk_error('cam.close()');
   check({identifier, message}, {'brelk:Camera:sdkFailed', ...
-        'BRELK_6_SetCoolerOFF(''SIM-MONO''): Set cooler OFF failed.'}, 'the first failure');
+        'The cooler did not switch off. BRELK_6_SetCoolerOFF(''SIM-MONO''): Set cooler OFF failed.'}, ...
+        'the first failure');
   calls = brelk_sdk_calls();
   check(calls(end - 1:end), {'SetBRELKCCDParam(16, 0)'; 'CloseBRELKCCD()'}, 'every step tried');
   check(any(strcmp(calls, 'SetBRELKCCDParam(18, 20)')), true, 'warmed up first');
@@ -151,11 +154,14 @@ end
 function a_failed_read_while_connecting_is_an_error_not_a_feature
   cases = {  % camera, script, then a fault at the camera's clock reading k, identifier, message
     'SIM-COLOR', {'IsBRELKCCDControlAvailable', 20, -1}, [], 'brelk:Camera:sdkFailed', ...
-      'BRELK_7_GetDebayer(''SIM-COLOR''): Get debayer format failed.'
-    'SIM-MONO', {}, 8, 'brelk:Camera:notConnected', 'BRELK_7_GetDebayer(''SIM-MONO''): Open BRELKCCD failed.'
-    'SIM-MONO', {}, 9, 'brelk:Camera:notConnected', 'BRELK_8_CheckCFWPlug(''SIM-MONO''): Open BRELKCCD failed.'
+      ['The colour sensor''s Bayer pattern could not be read. ' ...
+       'BRELK_7_GetDebayer(''SIM-COLOR''): Get debayer format failed.']
+    'SIM-MONO', {}, 8, 'brelk:Camera:notConnected', ...
+      'The camera did not answer (a wrong ID, or unplugged). BRELK_7_GetDebayer(''SIM-MONO''): Open BRELKCCD failed.'
+    'SIM-MONO', {}, 9, 'brelk:Camera:notConnected', ...
+      'The camera did not answer (a wrong ID, or unplugged). BRELK_8_CheckCFWPlug(''SIM-MONO''): Open BRELKCCD failed.'
     'SIM-MONO', {}, 10, 'brelk:Camera:notConnected', ...
-      'BRELK_8_GetCFWSlotsNum(''SIM-MONO''): Open BRELKCCD failed.'
+      'The camera did not answer (a wrong ID, or unplugged). BRELK_8_GetCFWSlotsNum(''SIM-MONO''): Open BRELKCCD failed.'
   };
   for k = 1:size(cases, 1)
     [id, script, reading, identifier, message] = cases{k, :};
