@@ -10,6 +10,7 @@
 //   [ok, reason] = brelkfile('rename', from, to)            fails where to exists
 //   [ok, reason] = brelkfile('remove', file)
 //   [kind, reason] = brelkfile('kind', path)                'file' 'folder' 'missing' 'other'
+//   [name, reason] = brelkfile('canonical', path)           links, '.' and '..' resolved; '' if missing
 //   pid = brelkfile('pid'), host = brelkfile('host'), tf = brelkfile('alive', pid)
 //   brelkfile('script', operation, errname[, count]), brelkfile('unscript')
 //
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -435,6 +437,32 @@ const char* kind(const std::string& path, Outcome& outcome) {
   return found;
 }
 
+// The final path of an existing file or folder, as the system names it:
+// without the \\?\ prefix, \\?\UNC\server as \\server.
+std::string canonical(const std::string& path, Outcome& outcome) {
+  std::wstring wide;
+  widen(path, wide);
+  HANDLE file = CreateFileW(wide.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    outcome = lastFailure();
+    return "";
+  }
+  std::wstring name(32768, L'\0');
+  const DWORD n = GetFinalPathNameByHandleW(file, &name[0], static_cast<DWORD>(name.size()),
+                                            FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  if (n == 0 || n >= name.size()) outcome = lastFailure();
+  CloseHandle(file);
+  if (!outcome.ok) return "";
+  name.resize(n);
+  if (name.compare(0, 8, L"\\\\?\\UNC\\") == 0) {
+    name = L"\\\\" + name.substr(8);
+  } else if (name.compare(0, 4, L"\\\\?\\") == 0) {
+    name = name.substr(4);
+  }
+  return narrow(name.data(), name.size());
+}
+
 double processId() { return static_cast<double>(GetCurrentProcessId()); }
 
 std::string hostName() {
@@ -580,6 +608,17 @@ const char* kind(const std::string& path, Outcome& outcome) {
   return "other";
 }
 
+std::string canonical(const std::string& path, Outcome& outcome) {
+  char* resolved = ::realpath(path.c_str(), nullptr);
+  if (!resolved) {
+    outcome = lastFailure();
+    return "";
+  }
+  std::string name(resolved);
+  std::free(resolved);
+  return name;
+}
+
 double processId() { return static_cast<double>(::getpid()); }
 
 std::string hostName() {
@@ -657,6 +696,15 @@ void doKind(const Args& a) {
   if (a.nlhs > 1) a.plhs[1] = makeText(outcome.reason);
 }
 
+void doCanonical(const Args& a) {
+  std::string path;
+  if (!a.count(2, 2, "[name, reason] = brelkfile('canonical', path)") || !a.path(1, path, "the path")) return;
+  Outcome outcome;
+  const std::string name = canonical(path, outcome);
+  a.plhs[0] = makeText(name);
+  if (a.nlhs > 1) a.plhs[1] = makeText(outcome.reason);
+}
+
 void doPid(const Args& a) {
   if (a.count(1, 1, "pid = brelkfile('pid')")) a.plhs[0] = mxCreateDoubleScalar(processId());
 }
@@ -716,8 +764,8 @@ struct Command {
 
 const Command kCommands[] = {
     {"append", doAppend}, {"create", doCreate}, {"replace", doReplace}, {"rename", doRename},
-    {"remove", doRemove}, {"kind", doKind},     {"pid", doPid},         {"host", doHost},
-    {"alive", doAlive},   {"script", doScript}, {"unscript", doUnscript},
+    {"remove", doRemove}, {"kind", doKind},     {"canonical", doCanonical}, {"pid", doPid},
+    {"host", doHost},     {"alive", doAlive},   {"script", doScript},       {"unscript", doUnscript},
 };
 
 void dispatch(const Args& a) {
@@ -729,7 +777,7 @@ void dispatch(const Args& a) {
       return;
     }
   }
-  a.refuse("unknown operation '%s' (append, create, replace, rename, remove, kind, pid, host, alive, "
+  a.refuse("unknown operation '%s' (append, create, replace, rename, remove, kind, canonical, pid, host, alive, "
            "script, unscript).", name);
 }
 

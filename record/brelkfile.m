@@ -29,6 +29,10 @@
 %       What path names, symbolic links followed: 'file' (a regular file),
 %       'folder', 'missing', or 'other' (a device, a pipe, a socket...; or
 %       a path that cannot be looked at, reason saying why).
+%   [name, reason] = brelkfile('canonical', path)
+%       The name the system finds path under: absolute, with symbolic links,
+%       '.' and '..' resolved (on Windows its final path, as C:\... or
+%       \\server\share\...); '' with the reason when path does not exist.
 %   pid = brelkfile('pid')
 %       This process's id, a double.
 %   host = brelkfile('host')
