@@ -627,7 +627,29 @@ std::string hostName() {
   return name;
 }
 
-bool alive(double pid) { return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM; }
+// A zombie (ended, not yet waited for by its parent) has ended: where no
+// process reaps orphans it can stay so for good.
+bool ended(double pid) {
+#if defined(__linux__)
+  char name[64];
+  std::snprintf(name, sizeof name, "/proc/%ld/stat", static_cast<long>(pid));
+  std::FILE* file = std::fopen(name, "r");
+  if (!file) return false;
+  char text[512];
+  const size_t n = std::fread(text, 1, sizeof text - 1, file);
+  std::fclose(file);
+  text[n] = '\0';
+  const char* close = std::strrchr(text, ')');  // the name may hold anything but ends there
+  return close && (close[1] == ' ') && (close[2] == 'Z' || close[2] == 'X');
+#else
+  (void)pid;
+  return false;
+#endif
+}
+
+bool alive(double pid) {
+  return (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) && !ended(pid);
+}
 
 #endif
 

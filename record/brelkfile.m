@@ -39,7 +39,8 @@
 %       This computer's name.
 %   tf = brelkfile('alive', pid)
 %       True when a process with that id runs on this computer (also one of
-%       another user's).
+%       another user's); one that ended and was not yet waited for (a
+%       zombie) does not.
 %
 %   For tests, scripted failures:
 %   brelkfile('script', operation, errname)
