@@ -38,8 +38,12 @@ classdef RecordFile
           if isempty(leaf) || strcmp(leaf, '.') || strcmp(leaf, '..')
             checks.raise('invalidValue', '%s must name a file, not the folder %s.', name, file);
           end
-          if ~strcmp(brelkfile('kind', folder), 'folder')
-            checks.raise('invalidValue', '%s names %s, in the folder %s, which does not exist.', name, file, folder);
+          switch brelkfile('kind', folder)
+            case 'folder'
+            case 'missing'
+              checks.raise('invalidValue', '%s names %s, in the folder %s, which does not exist.', name, file, folder);
+            otherwise
+              checks.raise('invalidValue', '%s names %s, in %s, which is not a folder.', name, file, folder);
           end
         case 'folder'
           checks.raise('invalidValue', '%s must name a file, not the folder %s.', name, file);

@@ -248,14 +248,14 @@ end
 function [value, nul] = validText(value, octave)
   nul = any(value(:) == 0);
   if size(value, 1) ~= 1
-    rows = cell(size(value, 1), 1);
-    for r = 1:numel(rows)
-      rows{r} = validText(value(r, :), octave);
+    pieces = cell(size(value, 1), 1);
+    for r = 1:numel(pieces)
+      pieces{r} = validText(value(r, :), octave);
     end
-    if numel(unique(cellfun(@numel, rows))) <= 1
-      value = char(rows);
+    if numel(unique(cellfun(@numel, pieces))) <= 1
+      value = char(pieces);
     else
-      value = rows;
+      value = pieces;
     end
     return;
   end
