@@ -181,10 +181,14 @@ classdef Recorder < handle
     % One line's bytes, LF-ended: pairs is a n x 2 cell of names and values.
     function bytes = encode(obj, pairs, nul)
       text = jsonencode(cell2struct(pairs(:, 2), pairs(:, 1), 1));
-      if nul
+      if nul && obj.Octave
         % Octave's jsonencode ends a text at a NUL: each was marked by a
         % byte no valid UTF-8 text holds.
         text = strrep(text, char(255), '\u0000');
+      elseif nul
+        % In MATLAB by a lone surrogate, which no cleaned text holds, as
+        % jsonencode may write it.
+        text = strrep(strrep(strrep(text, char(55296), '\u0000'), '\uD800', '\u0000'), '\ud800', '\u0000');
       end
       if obj.Octave
         bytes = [uint8(text) uint8(10)];
