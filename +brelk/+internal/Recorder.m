@@ -220,14 +220,20 @@ function seconds = posixNow()
 end
 
 % The values with every text made valid (see validText), at any depth of
-% cells and structs; nul: a NUL was marked. Texts of printable ASCII, the
-% usual, are only looked at.
+% cells and structs; nul: a NUL was marked. Texts without NUL and, in
+% Octave, without bytes above 127 (in MATLAB without surrogates), the usual,
+% are only looked at.
 function [values, nul] = cleaned(values, octave)
   nul = false;
   for k = 1:numel(values)
     value = values{k};
     if ischar(value)
-      if any(value(:) < 32 | value(:) > 126)
+      if octave
+        odd = any(value(:) > 127 | value(:) == 0);
+      else
+        odd = any(value(:) == 0 | (value(:) >= 55296 & value(:) <= 57343));
+      end
+      if odd
         [values{k}, marked] = validText(value, octave);
         nul = nul || marked;
       end
