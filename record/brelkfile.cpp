@@ -104,6 +104,14 @@ int scripted(const char* operation) {
 
 Outcome failedWith(int error) { return Outcome{false, std::strerror(error)}; }
 
+// A number as text. Not std::to_string: its table of digits is a unique
+// global that a build without a version script would export.
+std::string decimal(unsigned long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lu", value);
+  return text;
+}
+
 // --- text: the host's char rows as UTF-8 and back ------------------------------
 
 void appendUtf8(std::string& out, uint32_t c) {
@@ -212,7 +220,7 @@ Outcome windowsFailure(DWORD code) {
     while (length && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) --length;
     outcome.reason = narrow(text, length);
   } else {
-    outcome.reason = "Windows error " + std::to_string(code);
+    outcome.reason = "Windows error " + decimal(code);
   }
   if (text) LocalFree(text);
   return outcome;
@@ -383,7 +391,7 @@ Outcome create(const std::string& path, const uint8_t* data, size_t n) {
 }
 
 Outcome replace(const std::string& path, const uint8_t* data, size_t n) {
-  const std::string temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId());
+  const std::string temporary = path + ".tmp-" + decimal(GetCurrentProcessId());
   std::wstring wideTemporary, wide;
   widen(temporary, wideTemporary);
   widen(path, wide);
@@ -559,7 +567,7 @@ void syncFolder(const std::string& path) {
 }
 
 Outcome replace(const std::string& path, const uint8_t* data, size_t n) {
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+  const std::string temporary = path + ".tmp-" + decimal(static_cast<unsigned long>(::getpid()));
   ::unlink(temporary.c_str());  // left by a process of this id that died
   const int fd = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) return lastFailure();
