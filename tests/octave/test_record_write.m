@@ -77,6 +77,40 @@ function brelkfile_refuses_misuse
     check({identifier, message}, {'brelk:brelkfile:invalidValue', [prefix cases{k, 2}]}, 'case %d', k);
   end
   check(brelkfile('kind', 'x'), 'missing', 'nothing was written');
+
+  % Every input of every operation given a value of another class or
+  % shape: refused as invalidValue, or answered, and never anything else.
+  folder = tempname();
+  mkdir(folder);
+  here = pwd();
+  cleanup = onCleanup(@() cd(here));
+  cd(folder);
+  odd = {[], {}, struct(), int8(1), single(1), 1 + 2i, sparse(1), [true false], @sin, ['ab'; 'cd'], NaN, Inf, ...
+         -Inf, 1e20, uint8([]), zeros(1, 0), 'x', true, uint8(65), int64(3), {'a'}, char(zeros(1, 0)), ...
+         uint8([1 2; 3 4])};
+  calls = {{'append', 'f', uint8(65), false}, {'create', 'g', uint8(65)}, {'replace', 'h', uint8(65)}, ...
+           {'rename', 'none', 'other'}, {'remove', 'none'}, {'kind', 'f'}, {'canonical', 'f'}, {'alive', 1}, ...
+           {'script', 'append', 'EIO', 1}};
+  unexpected = {};
+  for c = 1:numel(calls)
+    for at = 1:numel(calls{c})
+      for v = 1:numel(odd)
+        args = calls{c};
+        args{at} = odd{v};
+        try
+          brelkfile(args{:});
+        catch err
+          if ~strcmp(err.identifier, 'brelk:brelkfile:invalidValue')
+            unexpected{end + 1} = sprintf('%s, input %d, odd value %d: %s', calls{c}{1}, at, v, err.message);  %#ok<AGROW>
+          end
+        end
+        brelkfile('unscript');
+      end
+    end
+  end
+  check(unexpected, {}, 'only invalidValue');
+  cd(here);
+  remove_folder(folder);
 end
 
 % Every line names the camera; the first after each attach says its format.
