@@ -66,6 +66,7 @@ classdef JournalLock < handle
       end
       me = brelkfile('pid');
       host = brelkfile('host');
+      missing = '';                                 % the reason of a create that failed with no lock there
       for attempt = 1:5
         token = newToken(me);
         since = utcNow();
@@ -80,12 +81,17 @@ classdef JournalLock < handle
           owner = struct('PID', me, 'Host', host, 'Since', since, 'Text', describe(me, host, since));
           return;
         end
-        if ~strcmp(brelkfile('kind', obj.File), 'file')
-          if strcmp(brelkfile('kind', obj.File), 'missing')
-            continue;                               % released as we looked: try again
+        kind = brelkfile('kind', obj.File);
+        if ~strcmp(kind, 'file')
+          if strcmp(kind, 'missing') && ~strcmp(reason, missing)
+            missing = reason;                       % released as we looked, perhaps: once more
+            continue;
           end
+          owner = [];
+          takeover = [];
           return;                                   % cannot be made: reason says why
         end
+        missing = '';
         reason = '';
         [owner, text] = obj.read();
         if isempty(text)

@@ -301,6 +301,11 @@ function a_journal_has_one_runner
   check({other.release(), exist(lockfile, 'file')}, {false, 2}, 'and cannot release the first''s');
   check(mine.release(), true, 'released');
   check(exist(lockfile, 'file'), 0, 'removed');
+  brelkfile('script', 'create', 'EACCES');
+  [ok, owner, takeover, reason] = mine.acquire();
+  brelkfile('unscript');
+  check({ok, owner, takeover, reason, mine.held()}, {false, [], [], 'Permission denied', false}, ...
+        'a lock that cannot be made says why');
 
   % Locks of others, written as another process would.
   [~, out] = system('sleep 120 >/dev/null 2>&1 & echo $!');
