@@ -525,8 +525,18 @@ int openFile(const std::string& path, int flags) {
   return fd;
 }
 
+void syncFolder(const std::string& path);
+
 Outcome append(const std::string& path, const uint8_t* data, size_t n, bool sync) {
-  const int fd = openFile(path, O_WRONLY | O_APPEND | O_CREAT);
+  // A file made here has its name synced into its folder too, so that a
+  // power cut cannot lose the synced lines with the name that holds them.
+  int fd = openFile(path, O_WRONLY | O_APPEND);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = openFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = openFile(path, O_WRONLY | O_APPEND);
+  }
   if (fd < 0) return lastFailure();
   struct stat before;
   const bool sized = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
@@ -542,7 +552,9 @@ Outcome append(const std::string& path, const uint8_t* data, size_t n, bool sync
       }
     }
   }
-  return syncAndClose(fd, outcome, sync);
+  outcome = syncAndClose(fd, outcome, sync);
+  if (created) syncFolder(path);
+  return outcome;
 }
 
 Outcome create(const std::string& path, const uint8_t* data, size_t n) {
