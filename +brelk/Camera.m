@@ -48,7 +48,11 @@ classdef Camera < brelk.internal.Object
 %                      status and text, every temperature reading, every
 %                      exposure's record, every change of state and every
 %                      error, each line on disk before the call that made it
-%                      returns (see brelk.readLog)
+%                      returns (see brelk.readLog). A relative name is taken
+%                      from the current folder now; a folder, a device or a
+%                      file in a missing folder is refused. A write the
+%                      system refuses (a full disk) warns
+%                      brelk:Camera:recordFailed, with the reason, each time
 %     'Rehearse'       true: a rehearsal on the simulated camera ('SIM-MONO'
 %                      or 'SIM-COLOR'), on the simulator's manual clock, so
 %                      that every wait passes at once while the camera's
@@ -340,7 +344,7 @@ classdef Camera < brelk.internal.Object
         'Pause',         @pause, 'function'
         'TemperatureInterval', 30, 'seconds'
         'StartTime',     [],    @(name, value) checks.utc(name, value)
-        'LogFile',       [],    'text'
+        'LogFile',       [],    @(name, value) brelk.internal.RecordFile.absolute(checks, name, value)
         'Rehearse',      false, 'flag'}, varargin);
       if opts.Rehearse
         [opts.Clock, opts.Pause] = rehearsal(checks, id, given);
@@ -1087,6 +1091,15 @@ classdef Camera < brelk.internal.Object
     function unrecord(obj, file)
       if ~isempty(obj.Conn)
         obj.Conn.detach(file);
+      end
+    end
+
+    function reason = recordFailure(obj, file)
+    %RECORDFAILURE The system's reason for the first write to file (a
+    %   record file attached) that failed since it was attached; '' if none.
+      reason = '';
+      if ~isempty(obj.Conn)
+        reason = obj.Conn.Recorder.failure(file);
       end
     end
 

@@ -618,7 +618,7 @@ end
 % cannot be written is refused now rather than at night.
 function file = newJournal(checks, file)
   existed = exist(file, 'file') == 2;
-  if existed && ~isempty(strfind(fileread(file), '"Event":"sequence","What":"plan"'))
+  if existed && ~isempty(strfind(fileread(file), '"What":"plan"'))
     checks.raise('invalidValue', ['The journal %s holds a sequence already: brelk.Sequence.resume(''%s'') ' ...
                                   'goes on with it; give another file for a new one.'], file, file);
   end
