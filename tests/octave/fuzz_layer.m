@@ -1404,8 +1404,8 @@ end
 % layer's check, plausible values, camera units per unit. A setting without
 % values of its own here gets those of its check.
 function known = setting_rows()
-  persistent rows
-  if isempty(rows)
+  persistent made
+  if isempty(made)
     chosen = {  % values the simulated camera accepts and refuses
       'Gain',              {0, 30, 100, 55.5, int16(20), 150, -5}
       'Offset',            {0, 10, 255, 300}
@@ -1423,17 +1423,17 @@ function known = setting_rows()
     layer = brelk_settings();
     unknown = setdiff(chosen(:, 1), layer(:, 1));
     assert(isempty(unknown), 'fuzz_layer: values for %s, no setting of brelk.internal.Settings', strjoin(unknown, ', '));
-    rows = cell(size(layer, 1), 5);
+    made = cell(size(layer, 1), 5);
     for k = 1:size(layer, 1)
       values = by_check.(layer{k, 3});
       mine = strcmp(chosen(:, 1), layer{k, 1});
       if any(mine)
         values = chosen{mine, 2};
       end
-      rows(k, :) = {layer{k, 1}, layer{k, 5}, layer{k, 3}, values, layer{k, 4}};
+      made(k, :) = {layer{k, 1}, layer{k, 5}, layer{k, 3}, values, layer{k, 4}};
     end
   end
-  known = rows;
+  known = made;
 end
 
 function S = update_model(S, op, mnemonic, L, H, before, cam)
