@@ -50,8 +50,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <functional>
 #include <limits>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -967,6 +971,33 @@ bool Driver::callOnce(Rng& r, Module& m, Trace& trace, std::string& failure) {
 
 // ------------------------------------------------------------------- set-up
 
+// The contract of a module the table above does not hold, from its help
+// file beside it, for a plain setting (the layer's settings are mostly
+// these): "status = NAME(id, value)" whose SDK calls are the open and
+// SetBRELKCCDParam(camera, <control>, value). A new setting needs no row
+// here; null for any other kind of function.
+const Contract* contractFromHelp(const std::string& dir, const std::string& name) {
+  std::ifstream file(dir + "/" + name + ".m");
+  if (!file) return nullptr;
+  std::string text, line;
+  while (std::getline(file, line)) {
+    const size_t start = line.find_first_not_of(" \t%");
+    if (line.find('%') == std::string::npos || start == std::string::npos) continue;
+    text += " " + line.substr(start);
+  }
+  std::smatch syntax, calls;
+  if (!std::regex_search(text, syntax, std::regex(" status = " + name + "\\(id, (\\w+)\\) ")) ||
+      !std::regex_search(text, calls,
+                         std::regex(" SDK calls OpenBRELKCCD\\(id\\) SetBRELKCCDParam\\(camera, (\\d+), (\\w+)\\) Printed")) ||
+      syntax[1] != calls[2])
+    return nullptr;
+  static std::deque<std::string> names;
+  static std::deque<Contract> derived;
+  names.push_back(name);
+  derived.push_back({names.back().c_str(), 1, Reads::Numbers, {}, {setParam(std::stoi(calls[1].str()))}});
+  return &derived.back();
+}
+
 std::vector<Module> loadModules(const std::string& dir, const std::string& ext, bool requireAll, bool& ok) {
   std::vector<Module> modules;
   std::vector<std::string> names;
@@ -985,6 +1016,7 @@ std::vector<Module> loadModules(const std::string& dir, const std::string& ext, 
     m.name = name;
     for (const Contract& c : kContracts)
       if (name == c.name) m.contract = &c;
+    if (!m.contract) m.contract = contractFromHelp(dir, name);
     if (!m.contract) {
       std::fprintf(stderr, "brelk_fuzz: %s is not a toolbox function this driver knows\n", name.c_str());
       if (requireAll) ok = false;
