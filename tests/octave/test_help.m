@@ -116,6 +116,8 @@ function package_index_lists_what_contents_lists
   index = brelk_packaging_file('INDEX');
   listed = regexp(fileread(index), '(?m)^ (BRELK_\w+)\s*$', 'tokens');
   listed = cellfun(@(t) t{1}, listed, 'UniformOutput', false)';
+  functions = brelk_functions();
+  all_listed(functions(:, 1), listed, 'packaging/INDEX', 'the module');
   all_listed(contents_entries(), listed, 'packaging/INDEX', 'Contents.m''s function');
   check(listed, contents_entries(), 'the functions packaging/INDEX lists, in order');
 end
@@ -151,6 +153,8 @@ function the_documents_list_every_function_and_setting
   entries = regexp(fileread(reference), '(?m)^\| (\d+) \| `(BRELK_\w+)` \|', 'tokens');
   names = cellfun(@(r) r{2}, entries, 'UniformOutput', false)';
   [listed, ~, stages] = contents_entries();
+  functions = brelk_functions();
+  all_listed(functions(:, 1), names, 'doc/reference.md''s table of functions', 'the module');
   all_listed(listed, names, 'doc/reference.md''s table of functions', 'Contents.m''s function');
   check(names, listed, 'the functions doc/reference.md lists, in Contents.m''s order');
   check(cellfun(@(r) str2double(r{1}), entries)', stages, 'the stages doc/reference.md gives');
@@ -160,7 +164,7 @@ function the_documents_list_every_function_and_setting
   all_listed(settings(:, 1), cellfun(@(t) t{1}, named, 'UniformOutput', false), ...
              'doc/guide.md', 'the setting');
 
-  modules = size(brelk_functions(), 1);
+  modules = size(functions, 1);
   files = {'README.md', 'doc/building.md', 'doc/guide.md', 'doc/reference.md', 'doc/testing.md'};
   for f = 1:numel(files)
     counts = regexp(fileread(checkout_file(files{f})), '\<(\d+)\s+(MEX\s+functions|functions|`BRELK_\*\.mexw64`|`\.mexw64`)', 'tokens');
