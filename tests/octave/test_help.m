@@ -129,7 +129,8 @@ function every_setting_is_a_property_of_the_camera_in_its_help
   settings = brelk.internal.Settings.known(1e6);
   functions = brelk_functions();
   all_listed(settings(:, 2), functions(:, 1), 'the modules', 'brelk.internal.Settings''s function');
-  properties = meta.class.fromName('brelk.Camera').PropertyList;
+  camera = meta.class.fromName('brelk.Camera');
+  properties = camera.PropertyList;
   if ~iscell(properties)  % Octave gives a cell, MATLAB an array
     properties = arrayfun(@(p) p, properties, 'UniformOutput', false);
   end
