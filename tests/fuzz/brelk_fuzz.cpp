@@ -54,8 +54,6 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -978,23 +976,22 @@ bool Driver::callOnce(Rng& r, Module& m, Trace& trace, std::string& failure) {
 // here; null for any other kind of function.
 const Contract* contractFromHelp(const std::string& dir, const std::string& name) {
   std::ifstream file(dir + "/" + name + ".m");
-  if (!file) return nullptr;
   std::string text, line;
   while (std::getline(file, line)) {
     const size_t start = line.find_first_not_of(" \t%");
-    if (line.find('%') == std::string::npos || start == std::string::npos) continue;
-    text += " " + line.substr(start);
+    if (line.find('%') != std::string::npos && start != std::string::npos) text += " " + line.substr(start);
   }
-  std::smatch syntax, calls;
-  if (!std::regex_search(text, syntax, std::regex(" status = " + name + "\\(id, (\\w+)\\) ")) ||
-      !std::regex_search(text, calls,
-                         std::regex(" SDK calls OpenBRELKCCD\\(id\\) SetBRELKCCDParam\\(camera, (\\d+), (\\w+)\\) Printed")) ||
-      syntax[1] != calls[2])
-    return nullptr;
+  const std::string calls = " SDK calls OpenBRELKCCD(id) SetBRELKCCDParam(camera, ", after = ", value) Printed";
+  const size_t at = text.find(calls);
+  if (text.find(" status = " + name + "(id, value) ") == std::string::npos || at == std::string::npos) return nullptr;
+  const size_t digits = at + calls.size();
+  size_t end = digits;
+  while (end < text.size() && end - digits < 4 && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == digits || text.compare(end, after.size(), after) != 0) return nullptr;
   static std::deque<std::string> names;
   static std::deque<Contract> derived;
   names.push_back(name);
-  derived.push_back({names.back().c_str(), 1, Reads::Numbers, {}, {setParam(std::stoi(calls[1].str()))}});
+  derived.push_back({names.back().c_str(), 1, Reads::Numbers, {}, {setParam(std::stoi(text.substr(digits, end - digits)))}});
   return &derived.back();
 }
 

@@ -10,7 +10,6 @@
 #include <cstring>
 #include <deque>
 #include <fstream>
-#include <regex>
 
 #include "mex_fixture.h"
 
@@ -84,9 +83,12 @@ bool plainSetting(const std::string& name) {
     const size_t start = line.find_first_not_of(" \t%");
     if (line.find('%') != std::string::npos && start != std::string::npos) text += " " + line.substr(start);
   }
-  return std::regex_search(text, std::regex(" status = " + name + "\\(id, value\\) ")) &&
-         std::regex_search(text, std::regex(" SDK calls OpenBRELKCCD\\(id\\) "
-                                            "SetBRELKCCDParam\\(camera, \\d+, value\\) Printed"));
+  const std::string calls = " SDK calls OpenBRELKCCD(id) SetBRELKCCDParam(camera, ", after = ", value) Printed";
+  const size_t at = text.find(calls);
+  if (text.find(" status = " + name + "(id, value) ") == std::string::npos || at == std::string::npos) return false;
+  size_t end = at + calls.size();
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end > at + calls.size() && text.compare(end, after.size(), after) == 0;
 }
 
 // The table and every built module it does not hold that is a plain
