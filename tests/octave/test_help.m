@@ -167,13 +167,16 @@ function the_documents_list_every_function_and_setting
 
   modules = size(functions, 1);
   files = {'README.md', 'doc/building.md', 'doc/guide.md', 'doc/reference.md', 'doc/testing.md'};
+  wrong = {};
   for f = 1:numel(files)
     counts = regexp(fileread(checkout_file(files{f})), '\<(\d+)\s+(MEX\s+functions|functions|`BRELK_\*\.mexw64`|`\.mexw64`)', 'tokens');
     for c = 1:numel(counts)
-      assert(str2double(counts{c}{1}) == modules, '%s counts %s %s; there are %d modules', ...
-             files{f}, counts{c}{1}, regexprep(counts{c}{2}, '\s+', ' '), modules);
+      if str2double(counts{c}{1}) ~= modules
+        wrong{end + 1} = sprintf('%s counts %s %s', files{f}, counts{c}{1}, regexprep(counts{c}{2}, '\s+', ' '));  %#ok<AGROW>
+      end
     end
   end
+  assert(isempty(wrong), '%s; there are %d modules', strjoin(wrong, '; '), modules);
 end
 
 % Fails naming every one of `wanted` that `list` lacks: where a new module
