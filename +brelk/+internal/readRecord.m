@@ -43,22 +43,25 @@ function [out, lines] = readRecord(file, form)
   [starts, ends, raw] = lineBounds(bytes);
   count = numel(starts);
   empty = starts > ends;
-  [bad, keys, signature] = checkLines(bytes, starts, ends, raw, empty);
+  [bad, keys, signature, flat] = checkLines(bytes, starts, ends, raw, empty);
   keep = find(~bad & ~empty);
-  [decoded, failed] = decodeLines(bytes, starts, ends, keep);
+  [tokens, failed] = decodeLines(flat, starts, ends, keep, keys);
+  clear flat;
   bad(keep(failed)) = true;
   keep(failed) = [];
-  [groups, refused] = grouped(decoded, keep, keys(keep), signature(keep));
+  [groups, refused] = grouped(tokens, keep, keys(keep), signature(keep), bytes, starts, ends);
+  clear tokens bytes;
   bad(refused) = true;
-  clear decoded;
   if any(bad)
-    skipped = find(bad);
     warning('brelk:readLog:skippedLines', '%s: skipped %s, not whole lines of the record format.', file, ...
-            listed(skipped));
+            listed(find(bad)));
   end
   lines = sort(vertcat(groups.Lines, zeros(0, 1)));
   if strcmp(form, 'groups')
-    out = groups;
+    for k = 1:numel(groups)
+      groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 1);
+    end
+    out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
   else
     out = together(groups, lines, count);
   end
@@ -119,11 +122,12 @@ end
 % object has at its top and a signature of those keys (lines with the same
 % keys in the same order have the same). Done on the lines a chunk at a
 % time, so that the positions found stay a small part of the file's size.
-function [bad, keys, signature] = checkLines(bytes, starts, ends, raw, empty)
+function [bad, keys, signature, flat] = checkLines(bytes, starts, ends, raw, empty)
   count = numel(starts);
   bad = false(count, 1);
   keys = zeros(count, 1);
   signature = zeros(count, 1);
+  flat = bytes;
   opens = [1; raw(1:end - 1) + 2];  % each line's first byte, a BOM's or a CR's too
   chunk = 2 ^ 21;
   first = 1;
@@ -131,19 +135,22 @@ function [bad, keys, signature] = checkLines(bytes, starts, ends, raw, empty)
     last = counted(raw, opens(first) + chunk);
     last = min(max(last, first), count);
     k = (first:last)';
-    [bad(k), keys(k), signature(k)] = checkChunk(bytes, starts(k), ends(k), opens(k), raw(last), empty(k));
+    [bad(k), keys(k), signature(k), flat(opens(first):raw(last))] = checkChunk(bytes, starts(k), ends(k), ...
+                                                                              opens(k), raw(last), empty(k));
     first = last + 1;
   end
   bad(empty) = false;  % passed over, not skipped
 end
 
-function [bad, keys, signature] = checkChunk(bytes, starts, ends, opens, to, empty)
+% part: the chunk's bytes with each line's braces and its top keys (with
+% their colon) made spaces, so that a line is the list of its values.
+function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, to, empty)
   count = numel(starts);
-  from = opens(1);
+  from = heads(1);
   to = max(to, from - 1);
   part = bytes(from:to);
   shift = from - 1;
-  lineOf = @(at) counted(opens, at);  % the line of positions at, in this chunk
+  lineOf = @(at) counted(heads, at);  % the line of positions at, in this chunk
   bad = empty;
   % One object: { first, } last.
   whole = ~empty;
@@ -188,49 +195,73 @@ function [bad, keys, signature] = checkChunk(bytes, starts, ends, opens, to, emp
   deepest = accumarray(line, depth, [count 1], @max);
   closed = accumarray(line, depth <= 0, [count 1]);
   bad = bad | deepest > 4 | closed ~= 1 | accumarray(line(tail), depth(tail) ~= 0, [count 1]) > 0;
-  % Keys: a closing quote (the second of a pair in its line) and a colon.
-  % Each must be a valid field name: a letter, then letters, digits or _,
-  % 63 at most.
-  index = (1:numel(quotes))';
-  closing = mod(index - before(lineOf(quotes)), 2) == 0;
-  ends1 = quotes(closing);
-  endsAt = index(closing);
-  colon = ends1 < numel(bytes);
-  colon(colon) = bytes(ends1(colon) + 1) == 58;
-  ends1 = ends1(colon);
-  opens = quotes(endsAt(colon) - 1);
+  % Keys: a quote after a letter, digit or _ (so not escaped, and closing
+  % a string), then a colon; the string it closes began at the quote
+  % before. A key that does not end so is no valid name: its line fails
+  % when decoded, with a key less than it has.
+  ends1 = find(part(1:end - 1) == 34 & part(2:end) == 58);
+  ends1 = ends1(ends1 > 1);
+  ends1 = ends1(isNameByte(part(ends1 - 1))) + shift;
+  opens = zeros(size(ends1));
+  at = counted(quotes, ends1 - 1);
+  opens(at > 0) = quotes(at(at > 0));
   keyLine = lineOf(ends1);
   span = ends1 - opens - 1;
-  letter = false(size(opens));
-  letter(span > 0) = isLetter(bytes(opens(span > 0) + 1));
-  other = find(~(isLetter(part) | (part >= 48 & part <= 57) | part == 95)) + shift;
-  strange = counted(other, ends1 - 1) - counted(other, opens) > 0;
-  bad(keyLine(~letter | span > 63 | strange)) = true;
   % A key's depth: that after the last bracket before it.
   at = counted(brackets, ends1);
   level = zeros(size(at));
   level(at > 0) = depth(at(at > 0));
-  top = level == 1;
+  top = level == 1 & opens > 0;
   keys = accumarray(keyLine(top), 1, [count 1]);
-  % The signature: each top key by its length and three of its bytes,
-  % weighted by its place in the line. Two key sets may share one; the
-  % struct arrays made from them tell (see grouped).
+  % A key inside must be a valid field name too (those at the top are
+  % checked once decoded), not one that jsondecode would rename.
+  inner = find(~top & opens > 0);
+  for k = inner(:)'
+    if isempty(regexp(char(bytes(opens(k) + 1:ends1(k) - 1)'), '^[A-Za-z]\w{0,62}$', 'once'))
+      bad(keyLine(k)) = true;
+    end
+  end
+  % Each top key, a byte at a time: its hash is of all its bytes, and it
+  % is made spaces, from its quote to its colon. Whether it is a valid
+  % field name is told once for its set of keys (see grouped).
   opens = opens(top);
   span = span(top);
   keyLine = keyLine(top);
-  middle = opens + ceil(span / 2);
-  hash = span + 64 * double(bytes(opens + 1)) + 8192 * double(bytes(max(opens + 1, ends1(top) - 1))) ...
-         + 1048576 * double(bytes(max(opens + 1, middle)));
+  long = span > 63;  % no name
+  bad(keyLine(long)) = true;
+  % Longest first, so that the keys still going at each byte are the first.
+  [length, order] = sort(span .* ~long, 'descend');
+  local = opens(order) - shift;
+  hash = length;
+  part(local) = 32;
+  going = flipud(cumsum(flipud(accumarray(length + 1, 1))));  % going(j + 1): keys of j bytes or more
+  for j = 1:numel(going) - 1
+    at = local(1:going(j + 1)) + j;
+    hash(1:going(j + 1)) = hash(1:going(j + 1)) * 31 + double(part(at));
+    part(at) = 32;
+    if mod(j, 5) == 0
+      hash = mod(hash, 67108859);  % exact in a double for five bytes more
+    end
+  end
+  hash(order) = mod(hash, 67108859);
+  bad = bad | keys == 0;
+  part([opens(~long) + span(~long) + 1; opens(~long) + span(~long) + 2] - shift) = 32;
+  whole = ~bad;
+  part(starts(whole) - shift) = 32;
+  part(ends(whole) - shift) = 32;
+  % The signature: the keys' hashes weighted by their place in the line.
   placed = (1:numel(keyLine))';
   firstKey = [true; diff(keyLine) ~= 0];
   runFirst = placed(firstKey);
   place = placed - runFirst(cumsum(firstKey)) + 1;
-  signature = accumarray(keyLine, hash .* (1 + 7919 * place), [count 1]);
+  signature = accumarray(keyLine, mod(hash .* (1 + 7919 * place), 2147483647), [count 1]);
 end
 
-function tf = isLetter(b)
-  tf = (b >= 65 & b <= 90) | (b >= 97 & b <= 122);
+
+function tf = isNameByte(b)
+  tf = (b >= 65 & b <= 90) | (b >= 97 & b <= 122) | (b >= 48 & b <= 57) | b == 95;
 end
+
 
 % Which of the bytes v (all 128 or above) at positions at are well formed
 % UTF-8: a lead byte followed by as many continuation bytes as it says,
@@ -276,30 +307,30 @@ function n = counted(table, at)
   end
 end
 
-% The lines keep, decoded: one jsondecode of them all as a JSON array, and
-% only if that fails, of each half, down to the lines at fault (failed).
-% decoded is a cell column of scalar structs or a struct column.
-function [decoded, failed] = decodeLines(bytes, starts, ends, keep)
+% The lines keep, decoded as one flat JSON array of their top keys and
+% values in turn: each line's braces become spaces and its top colons
+% commas, so that jsondecode gives one cell column, with no struct a line
+% to take apart after. One jsondecode of them all, and only if that fails,
+% of each half, down to the lines at fault (failed).
+function [tokens, failed] = decodeLines(bytes, starts, ends, keep, keys)
   failed = false(numel(keep), 1);
-  decoded = cell(0, 1);
+  tokens = cell(0, 1);
   if isempty(keep)
     return;
   end
-  [decoded, ok] = decodeJoined(bytes, starts(keep), ends(keep));
+  [tokens, ok] = decodeJoined(bytes, starts(keep), ends(keep), keys(keep));
   if ok
     return;
   end
-  parts = cell(numel(keep), 1);
+  pieces = cell(0, 1);
   stack = [1, numel(keep)];
   while ~isempty(stack)
     a = stack(end, 1);
     b = stack(end, 2);
     stack(end, :) = [];
-    [values, done] = decodeJoined(bytes, starts(keep(a:b)), ends(keep(a:b)));
-    if done && isstruct(values)
-      parts(a:b) = num2cell(values);
-    elseif done
-      parts(a:b) = values;
+    [values, done] = decodeJoined(bytes, starts(keep(a:b)), ends(keep(a:b)), keys(keep(a:b)));
+    if done
+      pieces{end + 1, 1} = values;  %#ok<AGROW> in the order of the lines
     elseif a == b
       failed(a) = true;
     else
@@ -307,132 +338,126 @@ function [decoded, failed] = decodeLines(bytes, starts, ends, keep)
       stack = [stack; middle + 1, b; a, middle];  %#ok<AGROW>
     end
   end
-  decoded = parts(~failed);
+  tokens = vertcat(pieces{:}, cell(0, 1));
 end
 
-% One jsondecode of the lines from..to (content bounds) as a JSON array.
-% ok is false when it fails or gives other than one object a line.
-function [values, ok] = decodeJoined(bytes, from, to)
-  values = [];
+% One jsondecode of the lines from..to (their content's first and last
+% byte), with keys top keys each, as one flat array. Only the stretch of
+% the file that holds them is copied. ok is false when it fails or gives
+% other than a key and a value for each key.
+function [tokens, ok] = decodeJoined(bytes, from, to, keys)
+  tokens = [];
   n = numel(from);
-  % Whole stretches of the file where the lines follow each other with
-  % nothing but an LF between (the common case: one stretch).
-  gap = from(2:end) ~= to(1:end - 1) + 2;
-  if ~any(gap) && from(1) == 1
-    text = bytes(1:to(end));
-    text(to(1:end - 1) + 1) = 44;
-  else
-    keep = false(numel(bytes), 1);
-    runs = [1; find(gap) + 1];
-    runEnds = [find(gap); n];
-    for k = 1:numel(runs)
-      keep(from(runs(k)):to(runEnds(k))) = true;
+  first = from(1);
+  part = bytes(first:to(end));
+  shift = first - 1;
+  % After each line but the last a comma, in place of its LF or its CR,
+  % and what is left before the next line (an LF after a CR, lines
+  % skipped) dropped.
+  part(to(1:end - 1) + 1 - shift) = 44;
+  between = from(2:end) - to(1:end - 1) - 2;
+  if any(between)
+    keep = true(numel(part), 1);
+    one = find(between == 1);
+    keep(to(one) + 2 - shift) = false;
+    for k = find(between > 1)'
+      keep(to(k) + 2 - shift:from(k + 1) - 1 - shift) = false;
     end
-    separators = to(1:end - 1) + 1;
-    contiguous = ~gap;
-    bytes(separators(contiguous)) = 44;
-    keep(to(gap) + 1) = true;  % the separator after a stretch
-    bytes(to(gap) + 1) = 44;
-    text = bytes(keep);
+    part = part(keep);
   end
   if exist('OCTAVE_VERSION', 'builtin') ~= 0
-    text = ['[' char(text') ']'];
+    text = ['[' char(part') ']'];
   else
-    text = ['[' native2unicode(text', 'UTF-8') ']'];
+    text = ['[' native2unicode(part', 'UTF-8') ']'];
   end
+  clear part;
   try
-    values = jsondecode(text);
+    tokens = jsondecode(text);
   catch
     ok = false;
     return;
   end
-  ok = (isstruct(values) || iscell(values)) && numel(values) == n;
-  if ok && iscell(values)
-    ok = all(cellfun('isclass', values, 'struct'));
-  end
-  values = values(:);
+  ok = iscell(tokens) && numel(tokens) == sum(keys);
+  tokens = tokens(:);
 end
 
-% The decoded lines put together by their set of keys: a struct array each.
-% refused: the line numbers of lines whose fields are not the format's.
-function [groups, refused] = grouped(decoded, lines, keys, signature)
-  groups = struct('Names', {}, 'Events', {}, 'Lines', {});
+% The lines put together by their keys: for each set, Names (a cell row),
+% Values (a cell, a column a line) and Lines, in the order of their first
+% lines. The lines of a set have the same signature; its names are those
+% of its first line, decoded alone from bytes. refused: the lines whose
+% keys or fields are not the format's.
+function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, starts, ends)
+  groups = struct('Names', {}, 'Values', {}, 'Lines', {});
+  groups = reshape(groups, 0, 1);
   refused = zeros(0, 1);
   if isempty(lines)
-    groups = reshape(groups, 0, 1);
     return;
   end
-  if isstruct(decoded)
-    parts = {decoded};
-    members = {(1:numel(lines))'};
-  else
-    [~, ~, which] = unique(signature);
-    [order, where] = sort(which);
-    runs = [1; find(diff(order)) + 1; numel(order) + 1];
-    parts = cell(numel(runs) - 1, 1);
-    members = cell(numel(runs) - 1, 1);
-    for k = 1:numel(runs) - 1
-      members{k} = sort(where(runs(k):runs(k + 1) - 1));
-      try
-        parts{k} = vertcat(decoded{members{k}});
-      catch
-        parts{k} = [];  % keys of another set with the same signature
-      end
-    end
-    [parts, members] = exactly(parts, members, decoded);
+  offset = [0; cumsum(keys(1:end - 1))];
+  [~, ~, which] = unique(signature * 64 + min(keys, 63));
+  [order, where] = sort(which);
+  runs = [1; find(diff(order)) + 1; numel(order) + 1];
+  firsts = zeros(numel(runs) - 1, 1);
+  for k = 1:numel(runs) - 1
+    firsts(k) = min(where(runs(k):runs(k + 1) - 1));
   end
-  firsts = cellfun(@(m) m(1), members);
-  [~, order] = sort(firsts);
-  for k = order(:)'
-    events = parts{k};
-    member = members{k};
-    names = fieldnames(events)';
-    ok = keys(member) == numel(names);  % a key given twice is one field
-    ok = ok & formatted(events, names);
+  [~, sets] = sort(firsts);
+  for k = sets(:)'
+    member = sort(where(runs(k):runs(k + 1) - 1));
+    line = lines(member(1));
+    text = bytes(starts(line):ends(line))';
+    names = namesOf(text, keys(member(1)));
+    if ~iscell(names)
+      refused = [refused; lines(member)];  %#ok<AGROW>
+      continue;
+    end
+    values = tokens(bsxfun(@plus, offset(member)', (1:numel(names))'));
+    ok = formatted(values, names);
     refused = [refused; lines(member(~ok))];  %#ok<AGROW>
     if any(ok)
-      groups(end + 1, 1) = struct('Names', {names}, 'Events', events(ok), 'Lines', lines(member(ok)));  %#ok<AGROW>
+      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(:, ok)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
     end
   end
 end
 
-% Groups whose structs did not go together are split by their field names.
-function [parts, members] = exactly(parts, members, decoded)
-  mixed = find(cellfun('isempty', parts));
-  for k = mixed(:)'
-    member = members{k};
-    names = cellfun(@keyList, decoded(member), 'UniformOutput', false);
-    [~, ~, which] = unique(names);
-    for j = 1:max(which)
-      parts{end + 1, 1} = vertcat(decoded{member(which == j)});  %#ok<AGROW>
-      members{end + 1, 1} = member(which == j);  %#ok<AGROW>
-    end
+% The keys of the line text (bytes), as jsondecode names them: a cell row,
+% or false when there are not count of them (a key given twice) or one is
+% not a valid field name (a letter, then letters, digits or _, 63 at most).
+% Octave can keep the names as they are written; MATLAB makes them valid,
+% so there a name must be found as it is written, as a key.
+function names = namesOf(text, count)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    text = char(text);
+    names = fieldnames(jsondecode(text, 'makeValidName', false))';
+  else
+    text = native2unicode(text, 'UTF-8');
+    names = fieldnames(jsondecode(text))';
   end
-  parts(mixed) = [];
-  members(mixed) = [];
+  valid = numel(names) == count && all(~cellfun('isempty', regexp(names, '^[A-Za-z]\w{0,62}$', 'once')));
+  for k = 1:numel(names)
+    valid = valid && ~isempty(strfind(text, ['"' names{k} '":']));
+  end
+  if ~valid
+    names = false;
+  end
 end
 
-function text = keyList(event)
-  names = fieldnames(event);
-  text = sprintf('%s,', names{:});
-end
-
-% Which events have the format's fields of the format's classes: Time a
-% number, UTC and Event text; Camera text and Format a number, where given.
-function ok = formatted(events, names)
-  n = numel(events);
-  ok = true(n, 1);
-  if ~all(ismember({'Time', 'UTC', 'Event'}, names))
+% Which lines (columns of values, the fields names) have the format's
+% fields of the format's classes: Time a number, UTC and Event text; Camera
+% text and Format a number, where given.
+function ok = formatted(values, names)
+  ok = true(size(values, 2), 1);
+  [present, at] = ismember({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
+  if ~all(present(1:3))
     ok(:) = false;
     return;
   end
-  ok = ok & isNumber({events.Time}');
-  ok = ok & isText({events.UTC}') & isText({events.Event}');
-  if any(strcmp(names, 'Camera'))
-    ok = ok & isText({events.Camera}');
+  ok = ok & isNumber(values(at(1), :)') & isText(values(at(2), :)') & isText(values(at(3), :)');
+  if present(4)
+    ok = ok & isText(values(at(4), :)');
   end
-  if any(strcmp(names, 'Format'))
-    ok = ok & isNumber({events.Format}');
+  if present(5)
+    ok = ok & isNumber(values(at(5), :)');
   end
 end
 
@@ -458,8 +483,7 @@ function events = together(groups, lines, count)
   values = cell(numel(names), numel(lines));
   for k = 1:numel(groups)
     [~, field] = ismember(groups(k).Names, names);
-    part = struct2cell(groups(k).Events);
-    values(field, row(groups(k).Lines)) = reshape(part, numel(field), []);
+    values(field, row(groups(k).Lines)) = groups(k).Values;
   end
   events = cell2struct(values, names, 1);
   if isempty(lines)
