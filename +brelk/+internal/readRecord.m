@@ -32,7 +32,7 @@ function [out, lines] = readRecord(file, form)
 %   and the lines that share a set of keys are put together as one struct
 %   array each, rather than merged one by one.
   checks = brelk.internal.Checks('readLog');
-  if nargin < 1
+  if nargin < 1 || (isnumeric(file) && isempty(file))
     checks.raise('invalidValue', 'readLog needs the name of a record file.');
   end
   if nargin < 2
@@ -257,7 +257,6 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   signature = accumarray(keyLine, mod(hash .* (1 + 7919 * place), 2147483647), [count 1]);
 end
 
-
 function tf = isNameByte(b)
   tf = (b >= 65 & b <= 90) | (b >= 97 & b <= 122) | (b >= 48 & b <= 57) | b == 95;
 end
@@ -295,16 +294,17 @@ function ok = validUtf8(v, at)
   ok(continuation & covered) = true;
 end
 
-% How many of the sorted positions table are at or before each of at.
-function n = counted(table, at)
+% How many of the sorted positions are at or before each of at.
+function n = counted(positions, at)
   if isempty(at)
     n = zeros(size(at));
   elseif exist('OCTAVE_VERSION', 'builtin') ~= 0
-    n = lookup(table, at);
+    n = lookup(positions, at);
   else
-    [~, n] = histc(at, [table(:); Inf]);  %#ok<HISTC> lookup's count, in MATLAB
+    [~, n] = histc(at, [positions(:); Inf]);  %#ok<HISTC> lookup's count, in MATLAB
     n = reshape(n, size(at));
   end
+end
 end
 
 % The lines keep, decoded as one flat JSON array of their top keys and
