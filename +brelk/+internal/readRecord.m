@@ -305,12 +305,11 @@ function n = counted(positions, at)
     n = reshape(n, size(at));
   end
 end
-end
 
-% The lines keep, decoded as one flat JSON array of their top keys and
-% values in turn: each line's braces become spaces and its top colons
-% commas, so that jsondecode gives one cell column, with no struct a line
-% to take apart after. One jsondecode of them all, and only if that fails,
+% The lines keep, decoded as one flat JSON array of their values: each
+% line's braces and top keys are spaces already (see checkChunk), so that
+% jsondecode gives one cell column, with no struct a line to take apart
+% after, and no key to make. One jsondecode of them all, and only if that fails,
 % of each half, down to the lines at fault (failed).
 function [tokens, failed] = decodeLines(bytes, starts, ends, keep, keys)
   failed = false(numel(keep), 1);
