@@ -38,5 +38,8 @@ function events = readLog(file)
   if nargin < 1
     file = [];  % refused as the reader refuses what is not text
   end
-  events = brelk.internal.readRecord(file);
+  % By its full name: in Octave, brelk.internal.<name> goes through the
+  % package's stand-in (toolbox/octave), which takes tens of milliseconds
+  % to reach a subpackage, more than reading a small file.
+  events = feval('brelk.internal.readRecord', file);
 end

@@ -31,7 +31,7 @@ function [out, lines] = readRecord(file, form)
 %   when that fails, which no line the checks passed should make it do),
 %   and the lines that share a set of keys are put together as one struct
 %   array each, rather than merged one by one.
-  checks = brelk.internal.Checks('readLog');
+  checks = feval('brelk.internal.Checks', 'readLog');  % by its full name: see readLog
   if nargin < 1 || (isnumeric(file) && isempty(file))
     checks.raise('invalidValue', 'readLog needs the name of a record file.');
   end
@@ -446,7 +446,8 @@ end
 % text and Format a number, where given.
 function ok = formatted(values, names)
   ok = true(size(values, 2), 1);
-  [present, at] = ismember({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
+  at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
+  present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
     return;
@@ -457,6 +458,19 @@ function ok = formatted(values, names)
   end
   if present(5)
     ok = ok & isNumber(values(at(5), :)');
+  end
+end
+
+% Where each of the names is in the list, 0 where it is not: ismember,
+% without its checks of what it is given, which cost more than a small
+% file's reading.
+function at = placeOf(names, list)
+  at = zeros(size(names));
+  for k = 1:numel(names)
+    found = find(strcmp(list, names{k}), 1);
+    if ~isempty(found)
+      at(k) = found;
+    end
   end
 end
 
@@ -475,13 +489,13 @@ function events = together(groups, lines, count)
   names = {'Time', 'UTC', 'Event'};
   for k = 1:numel(groups)
     fresh = groups(k).Names;
-    names = [names, fresh(~ismember(fresh, names))];  %#ok<AGROW>
+    names = [names, fresh(placeOf(fresh, names) == 0)];  %#ok<AGROW>
   end
   row = zeros(count, 1);
   row(lines) = 1:numel(lines);
   values = cell(numel(names), numel(lines));
   for k = 1:numel(groups)
-    [~, field] = ismember(groups(k).Names, names);
+    field = placeOf(groups(k).Names, names);
     values(field, row(groups(k).Lines)) = groups(k).Values;
   end
   events = cell2struct(values, names, 1);
