@@ -14,10 +14,10 @@ function ratios = bench_record(mex_folder, sizes, rounds, folder)
 % rounds (default 5) take turns, reader and floor alternating which goes
 % first, and the best of each counts. A resume that takes over 20 s is
 % run once. Then, for the largest, the peak memory each takes above what
-% the process held before, against the file's size (Linux: the peak is
-% reset through /proc/self/clear_refs). A format 1 journal is read too,
-% to show that it reads whole. Returns [readLog, resume] ratios for the
-% largest size.
+% a fresh process held before, against the file's size
+% (bench_record_memory, Linux). A format 1 journal is read too, to show
+% that it reads whole. Returns [readLog, resume] ratios for the largest
+% size.
   if nargin < 2 || isempty(sizes)
     sizes = [1000 10000 100000];
   end
@@ -62,27 +62,34 @@ function ratios = bench_record(mex_folder, sizes, rounds, folder)
   fprintf('readLog ratio to the jsondecode floor: %.2f (%d lines)\n', ratios(1), lines);
   fprintf('resume ratio to the jsondecode floor: %.2f (%d lines)\n', ratios(2), lines);
 
-  % Memory, the largest file: what each step holds at its peak above the
-  % process's resident memory before it.
-  if reset_peak()
-    base = [];
-    peaks = zeros(1, 3);
-    steps = {@() floor_read(file), @() quiet_read(file), @() quiet_resume(file)};
-    for k = 1:3
-      base = resident();
-      reset_peak();
-      kept = steps{k}();  %#ok<NASGU> held, as a caller holds it
-      peaks(k) = peak() - base;
-      clear kept;
+  % Memory, the largest file: what each takes at its peak above what a
+  % fresh process held before (a process that has run them holds the
+  % memory it freed, and its peak tells nothing).
+  here = fileparts(mfilename('fullpath'));
+  steps = {'floor', 'readLog', 'resume'};
+  peaks = NaN(1, 3);
+  held = NaN(1, 3);
+  for k = 1:3
+    [status, output] = system(sprintf(['octave-cli --no-init-file --no-history --quiet --eval ' ...
+                                       '"addpath(''%s''); bench_record_memory(''%s'', ''%s'', ''%s'')" 2>/dev/null'], ...
+                                      here, mex_folder, file, steps{k}));
+    if status == 0
+      figures = sscanf(output, '%f');
+      if numel(figures) == 2
+        peaks(k) = figures(1);
+        held(k) = figures(2);
+      end
     end
-    megabytes = bytes / 2^20;
-    fprintf(['memory at its peak above before, file %.1f MB: floor %.1f MB (%.1fx the file), readLog %.1f MB ' ...
-             '(%.1fx), resume %.1f MB (%.1fx); readLog above the floor: %.1fx the file\n'], megabytes, peaks(1), ...
-            peaks(1) / megabytes, peaks(2), peaks(2) / megabytes, peaks(3), peaks(3) / megabytes, ...
-            (peaks(2) - peaks(1)) / megabytes);
-  else
-    fprintf('memory: no peak to reset on this system\n');
   end
+  megabytes = bytes / 2^20;
+  fprintf(['memory at its peak, file %.1f MB: floor %.1f MB (%.1fx the file), readLog %.1f MB (%.1fx), ' ...
+           'resume %.1f MB (%.1fx); readLog above the floor: %.1f MB (%.1fx the file)\n'], megabytes, peaks(1), ...
+          peaks(1) / megabytes, peaks(2), peaks(2) / megabytes, peaks(3), peaks(3) / megabytes, ...
+          peaks(2) - peaks(1), (peaks(2) - peaks(1)) / megabytes);
+  fprintf(['memory above what each returns (its peak less what it holds after): floor %.1f MB (%.1fx the ' ...
+           'file), readLog %.1f MB (%.1fx), resume %.1f MB (%.1fx)\n'], peaks(1) - held(1), ...
+          (peaks(1) - held(1)) / megabytes, peaks(2) - held(2), (peaks(2) - held(2)) / megabytes, ...
+          peaks(3) - held(3), (peaks(3) - held(3)) / megabytes);
 
   % A format 1 journal, of today's files: read whole.
   old = fullfile(folder, 'format1.jsonl');
@@ -119,30 +126,6 @@ function n = count_lines(file)
   id = fopen(file, 'r');
   n = sum(fread(id, Inf, '*uint8') == 10);
   fclose(id);
-end
-
-% The resident memory and its peak, MB, from /proc/self/status.
-function mb = resident()
-  mb = status_field('VmRSS');
-end
-
-function mb = peak()
-  mb = status_field('VmHWM');
-end
-
-function mb = status_field(name)
-  text = fileread('/proc/self/status');
-  at = strfind(text, [name ':']);
-  mb = sscanf(text(at + numel(name) + 1:end), '%f', 1) / 1024;
-end
-
-function ok = reset_peak()
-  ok = false;
-  id = fopen('/proc/self/clear_refs', 'w');
-  if id >= 0
-    ok = fprintf(id, '5') > 0;
-    ok = (fclose(id) == 0) && ok;
-  end
 end
 
 function tidy(folder, made)
