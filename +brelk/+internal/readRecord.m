@@ -396,16 +396,12 @@ function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, star
   [~, ~, which] = unique(signature * 64 + min(keys, 63));
   [order, where] = sort(which);
   runs = [1; find(diff(order)) + 1; numel(order) + 1];
-  firsts = zeros(numel(runs) - 1, 1);
-  for k = 1:numel(runs) - 1
-    firsts(k) = min(where(runs(k):runs(k + 1) - 1));
-  end
+  firsts = where(runs(1:end - 1));  % a stable sort: each set's lines in order
   [~, sets] = sort(firsts);
+  named = namesOf(bytes, starts(lines(firsts)), ends(lines(firsts)), keys(firsts));
   for k = sets(:)'
-    member = sort(where(runs(k):runs(k + 1) - 1));
-    line = lines(member(1));
-    text = bytes(starts(line):ends(line))';
-    names = namesOf(text, keys(member(1)));
+    member = where(runs(k):runs(k + 1) - 1);
+    names = named{k};
     if ~iscell(names)
       refused = [refused; lines(member)];  %#ok<AGROW>
       continue;
@@ -419,25 +415,67 @@ function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, star
   end
 end
 
-% The keys of the line text (bytes), as jsondecode names them: a cell row,
-% or false when there are not count of them (a key given twice) or one is
-% not a valid field name (a letter, then letters, digits or _, 63 at most).
-% Octave can keep the names as they are written; MATLAB makes them valid,
-% so there a name must be found as it is written, as a key.
-function names = namesOf(text, count)
+% The keys of the lines from..to of bytes, with counts keys each, as
+% jsondecode names them: a cell row each, or false where there are not
+% count of them (a key given twice) or one is not a valid field name (a
+% letter, then letters, digits or _, 63 at most). One jsondecode for all
+% the lines, one each only if that fails. Octave can keep the names as they
+% are written; MATLAB makes them valid, so there a name must be found as it
+% is written, as a key.
+function named = namesOf(bytes, from, to, counts)
+  n = numel(from);
+  texts = cell(1, n);
+  for k = 1:n
+    texts{k} = asText(bytes(from(k):to(k))');
+  end
+  try
+    decoded = jsonValue(['[' strjoin(texts, ',') ']']);
+    if isstruct(decoded)
+      decoded = num2cell(decoded);
+    end
+    ok = iscell(decoded) && numel(decoded) == n;
+  catch
+    ok = false;
+  end
+  if ~ok
+    decoded = cell(n, 1);
+    for k = 1:n
+      try
+        decoded{k} = jsonValue(texts{k});
+      catch
+      end
+    end
+  end
+  named = cell(n, 1);
+  for k = 1:n
+    named{k} = false;
+    if ~isstruct(decoded{k})
+      continue;
+    end
+    names = fieldnames(decoded{k})';
+    valid = numel(names) == counts(k) && all(~cellfun('isempty', regexp(names, '^[A-Za-z]\w{0,62}$', 'once')));
+    for j = 1:numel(names)
+      valid = valid && ~isempty(strfind(texts{k}, ['"' names{j} '":']));
+    end
+    if valid
+      named{k} = names;
+    end
+  end
+end
+
+function text = asText(bytes)
   if exist('OCTAVE_VERSION', 'builtin') ~= 0
-    text = char(text);
-    names = fieldnames(jsondecode(text, 'makeValidName', false))';
+    text = char(bytes);
   else
-    text = native2unicode(text, 'UTF-8');
-    names = fieldnames(jsondecode(text))';
+    text = native2unicode(bytes, 'UTF-8');
   end
-  valid = numel(names) == count && all(~cellfun('isempty', regexp(names, '^[A-Za-z]\w{0,62}$', 'once')));
-  for k = 1:numel(names)
-    valid = valid && ~isempty(strfind(text, ['"' names{k} '":']));
-  end
-  if ~valid
-    names = false;
+end
+
+function value = jsonValue(text)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    value = jsondecode(text, 'makeValidName', false);
+  else
+    value = jsondecode(text);
   end
 end
 
@@ -465,12 +503,11 @@ end
 % without its checks of what it is given, which cost more than a small
 % file's reading.
 function at = placeOf(names, list)
-  at = zeros(size(names));
-  for k = 1:numel(names)
-    found = find(strcmp(list, names{k}), 1);
-    if ~isempty(found)
-      at(k) = found;
-    end
+  same = strcmp(repmat(names(:), 1, numel(list)), repmat(list(:)', numel(names), 1));
+  [found, at] = max(same, [], 2);
+  at = reshape(at .* found, size(names));
+  if isempty(list)
+    at = zeros(size(names));
   end
 end
 
