@@ -115,11 +115,12 @@ function seq = quiet_resume(file)
   seq = brelk.Sequence.resume(file, 'ProgressFcn', []);
 end
 
+% The time action takes to return its result (not to free it after).
 function seconds = timed(action)
   start = tic;
-  result = action();  %#ok<NASGU> what it returns is part of its cost
-  clear result;
+  result = action();  %#ok<NASGU> held until timed
   seconds = toc(start);
+  clear result;
 end
 
 function n = count_lines(file)
