@@ -59,7 +59,7 @@ function [out, lines] = readRecord(file, form)
   lines = sort(vertcat(groups.Lines, zeros(0, 1)));
   if strcmp(form, 'groups')
     for k = 1:numel(groups)
-      groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 1);
+      groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 2);
     end
     out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
   else
@@ -381,7 +381,7 @@ function [tokens, ok] = decodeJoined(bytes, from, to, keys)
 end
 
 % The lines put together by their keys: for each set, Names (a cell row),
-% Values (a cell, a column a line) and Lines, in the order of their first
+% Values (a cell, a row a line) and Lines, in the order of their first
 % lines. The lines of a set have the same signature; its names are those
 % of its first line, decoded alone from bytes. refused: the lines whose
 % keys or fields are not the format's.
@@ -406,11 +406,12 @@ function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, star
       refused = [refused; lines(member)];  %#ok<AGROW>
       continue;
     end
-    values = tokens(bsxfun(@plus, offset(member)', (1:numel(names))'));
+    at = bsxfun(@plus, offset(member), 1:numel(names));
+    values = reshape(tokens(at), size(at));  % a row too where there is one line
     ok = formatted(values, names);
     refused = [refused; lines(member(~ok))];  %#ok<AGROW>
     if any(ok)
-      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(:, ok)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
+      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(ok, :)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
     end
   end
 end
@@ -479,23 +480,23 @@ function value = jsonValue(text)
   end
 end
 
-% Which lines (columns of values, the fields names) have the format's
+% Which lines (rows of values, the fields names) have the format's
 % fields of the format's classes: Time a number, UTC and Event text; Camera
 % text and Format a number, where given.
 function ok = formatted(values, names)
-  ok = true(size(values, 2), 1);
+  ok = true(size(values, 1), 1);
   at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
   present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
     return;
   end
-  ok = ok & isNumber(values(at(1), :)') & isText(values(at(2), :)') & isText(values(at(3), :)');
+  ok = ok & isNumber(values(:, at(1))) & isText(values(:, at(2))) & isText(values(:, at(3)));
   if present(4)
-    ok = ok & isText(values(at(4), :)');
+    ok = ok & isText(values(:, at(4)));
   end
   if present(5)
-    ok = ok & isNumber(values(at(5), :)');
+    ok = ok & isNumber(values(:, at(5)));
   end
 end
 
@@ -530,12 +531,12 @@ function events = together(groups, lines, count)
   end
   row = zeros(count, 1);
   row(lines) = 1:numel(lines);
-  values = cell(numel(names), numel(lines));
+  values = cell(numel(lines), numel(names));
   for k = 1:numel(groups)
     field = placeOf(groups(k).Names, names);
-    values(field, row(groups(k).Lines)) = groups(k).Values;
+    values(row(groups(k).Lines), field) = groups(k).Values;
   end
-  events = cell2struct(values, names, 1);
+  events = cell2struct(values, names, 2);
   if isempty(lines)
     events = reshape(events, 0, 1);
   end
