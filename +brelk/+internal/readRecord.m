@@ -199,24 +199,30 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   % a string), then a colon; the string it closes began at the quote
   % before. A key that does not end so is no valid name: its line fails
   % when decoded, with a key less than it has.
-  ends1 = find(part(1:end - 1) == 34 & part(2:end) == 58);
-  ends1 = ends1(ends1 > 1);
-  ends1 = ends1(isNameByte(part(ends1 - 1))) + shift;
-  opens = zeros(size(ends1));
-  at = counted(quotes, ends1 - 1);
-  opens(at > 0) = quotes(at(at > 0));
+  index = find(bytes(min(quotes + 1, numel(bytes))) == 58 & quotes < numel(bytes));
+  index = index(index > 1);
+  index = index(isNameByte(bytes(quotes(index) - 1)));
+  ends1 = quotes(index);
+  opens = quotes(index - 1);
   keyLine = lineOf(ends1);
+  alone = opens < starts(keyLine);  % a quote closing nothing in its line
+  bad(keyLine(alone)) = true;
+  ends1 = ends1(~alone);
+  opens = opens(~alone);
+  keyLine = keyLine(~alone);
   span = ends1 - opens - 1;
-  % A key's depth: that after the last bracket before it.
-  at = counted(brackets, ends1);
-  level = zeros(size(at));
-  level(at > 0) = depth(at(at > 0));
-  top = level == 1 & opens > 0;
+  % A key's depth: that after the last bracket before it, 1 for every key
+  % of a line with no object inside.
+  inner = accumarray(line(step > 0 & bytes(brackets) == 123), 1, [count 1]) > 1;
+  nested = inner(keyLine);
+  level = ones(size(ends1));
+  at = counted(brackets, ends1(nested));
+  level(nested) = depth(at);
+  top = level == 1;
   keys = accumarray(keyLine(top), 1, [count 1]);
   % A key inside must be a valid field name too (those at the top are
   % checked once decoded), not one that jsondecode would rename.
-  inner = find(~top & opens > 0);
-  for k = inner(:)'
+  for k = find(~top)'
     if isempty(regexp(char(bytes(opens(k) + 1:ends1(k) - 1)'), '^[A-Za-z]\w{0,62}$', 'once'))
       bad(keyLine(k)) = true;
     end

@@ -97,6 +97,8 @@ function hostile_lines_are_skipped_and_the_rest_kept
     'an empty key', ['{' head ',"":1}'], {}
     'a key with a dash', ['{' head ',"a-b":1}'], {}
     'a key with an escape', ['{' head ',"a\"b":1}'], {}
+    'the first key without its opening quote', '{Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'a key without its opening quote', ['{' head ',Part":1}'], {}
     'a key 64 long', ['{' head ',"' repmat('a', 1, 64) '":1}'], {}
     'a key 63 long', ['{' head ',"' repmat('a', 1, 63) '":1}'], {repmat('a', 1, 63), 1}
     'a key with a multi-byte letter', ['{' head ',"' char([195 169]) '":1}'], {}
