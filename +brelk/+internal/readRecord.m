@@ -236,11 +236,11 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   long = span > 63;  % no name
   bad(keyLine(long)) = true;
   % Longest first, so that the keys still going at each byte are the first.
-  [length, order] = sort(span .* ~long, 'descend');
+  [sizes, order] = sort(span .* ~long, 'descend');
   local = opens(order) - shift;
-  hash = length;
+  hash = sizes;
   part(local) = 32;
-  going = flipud(cumsum(flipud(accumarray(length + 1, 1))));  % going(j + 1): keys of j bytes or more
+  going = flipud(cumsum(flipud(accumarray(sizes + 1, 1))));  % going(j + 1): keys of j bytes or more
   for j = 1:numel(going) - 1
     at = local(1:going(j + 1)) + j;
     hash(1:going(j + 1)) = hash(1:going(j + 1)) * 31 + double(part(at));

@@ -23,7 +23,7 @@ function a_line_cut_at_any_byte_is_skipped_alone
   next = line_of(3, 'sequence', '"What":"state","State":"running"');
   write_bytes(file, [first cut next]);
   whole = brelk.readLog(file);
-  check({whole.Filter}, {'L', ['H' char([206 177 32 226 152 137 32 240 157 155 188])], []}, 'the lines whole');
+  check({whole.Filter}, {'L', utf8(['H' char([206 177 32 226 152 137 32 240 157 155 188])]), []}, 'the lines whole');
   body = cut(1:end - 1);                   % without its LF
   for n = 0:numel(body)
     for followed = [false true]
@@ -105,7 +105,7 @@ function hostile_lines_are_skipped_and_the_rest_kept
     'an odd key inside', ['{' head ',"Part":{"a b":1}}'], {}
     'a key given twice', ['{' head ',"Part":1,"Part":2}'], {}
     'Time given twice', ['{"Time":1,' head '}'], {}
-    'a huge number', ['{' head ',"Power":1e999}'], {}
+    'a huge number', ['{' head ',"Power":1e999}'], huge()
     'a bare word', ['{' head ',"Power":yes}'], {}
     'a trailing comma', ['{' head ',}'], {}
     'a single quote string', ['{' head ',"Part":''x''}'], {}
@@ -205,8 +205,8 @@ function names_round_trip_and_fields_are_united
   events = brelk.readLog(file);
   check(fieldnames(events)', {'Time', 'UTC', 'Event', 'Part', 'State', 'Slot', 'Filter', 'Function', 'Inputs', ...
         'Status', 'Text', 'Identifier', 'Message'}, 'the fields in the order they come');
-  check({events.Filter}, {name, [], 'L', []}, 'the names as written');
-  check({events.Text}, {[], sprintf('-10.5 %s\n', char([226 132 131])), [], []}, 'an escaped character');
+  check({events.Filter}, {utf8(name), [], 'L', []}, 'the names as written');
+  check({events.Text}, {[], sprintf('-10.5 %s\n', utf8(char([226 132 131]))), [], []}, 'an escaped character');
   check({events.Slot, events.Inputs, events.Identifier}, {2, [], 1, [], [], [], [], [], [], [], [], ...
         'brelk:Camera:sdkFailed'}, '[] where an event has none');
   check(size(events), [4 1], 'a column');
@@ -304,6 +304,26 @@ function [events, warned] = read_warned(file)
     check(identifier, 'brelk:readLog:skippedLines', 'the warning of %s', file);
     check(numel(strfind(output, message)), 1, 'one warning for %s', file);
     warned = {message};
+  end
+end
+
+% The text UTF-8 bytes (as chars) stand for, as the host holds it: Octave
+% keeps the bytes, MATLAB a char a UTF-16 code unit.
+function text = utf8(bytes)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    text = bytes;
+  else
+    text = native2unicode(uint8(bytes), 'UTF-8');
+  end
+end
+
+% A number beyond a double: Octave's jsondecode refuses the line, MATLAB's
+% reads Inf.
+function kept = huge()
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    kept = {};
+  else
+    kept = {'Power', Inf};
   end
 end
 
