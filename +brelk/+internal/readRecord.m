@@ -510,11 +510,12 @@ end
 % without its checks of what it is given, which cost more than a small
 % file's reading.
 function at = placeOf(names, list)
-  same = strcmp(repmat(names(:), 1, numel(list)), repmat(list(:)', numel(names), 1));
-  [found, at] = max(same, [], 2);
-  at = reshape(at .* found, size(names));
-  if isempty(list)
-    at = zeros(size(names));
+  at = zeros(size(names));
+  for k = 1:numel(names)
+    found = find(strcmp(list, names{k}), 1);
+    if ~isempty(found)
+      at(k) = found;
+    end
   end
 end
 
