@@ -26,11 +26,17 @@ function [out, lines] = readRecord(file, form)
 %
 %   The work is done on the whole file at once, as Octave and MATLAB do it
 %   fast: the bytes are checked vectorised (UTF-8, NUL, strings, brackets
-%   and keys, by their positions), the good lines are joined into one JSON
-%   array for a single jsondecode (halved down to the line at fault only
-%   when that fails, which no line the checks passed should make it do),
-%   and the lines that share a set of keys are put together as one struct
-%   array each, rather than merged one by one.
+%   and keys, by their positions); each good line's braces and top keys
+%   are made spaces, so that its values alone, joined with the others' into
+%   one flat JSON array, take a single jsondecode (halved down to the line
+%   at fault only when that fails, which a line the checks passed seldom
+%   makes it do); the lines whose keys hash alike are one set, named by
+%   its first line, and go into the result as one block, never a line at a
+%   time.
+%
+%   In Octave, call it as feval('brelk.internal.readRecord', ...): written
+%   brelk.internal.readRecord(...), a call goes through the stand-in for
+%   the package (toolbox/octave), which costs tens of milliseconds.
   checks = feval('brelk.internal.Checks', 'readLog');  % by its full name: see readLog
   if nargin < 1 || (isnumeric(file) && isempty(file))
     checks.raise('invalidValue', 'readLog needs the name of a record file.');
