@@ -187,7 +187,11 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   bad = bad | mod(inLine, 2) == 1;
   % Brackets outside strings: the object's depth, which is at least 1
   % until its last byte (one object a line, whole) and never above 4.
-  brackets = find(part == 123 | part == 91 | part == 125 | part == 93) + shift;
+  % [ ] { } are the bytes that are 89 with the bits 32, 4 and 2 cleared,
+  % as are Y _ y and DEL: one test for all, then the few others dropped.
+  brackets = find(bitand(part, uint8(217)) == 89);
+  near = part(brackets);
+  brackets = brackets(near ~= 89 & near ~= 95 & near ~= 121 & near ~= 127) + shift;
   line = lineOf(brackets);
   outside = mod(counted(quotes, brackets) - before(line), 2) == 0;
   brackets = brackets(outside);
