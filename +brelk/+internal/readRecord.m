@@ -198,10 +198,10 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   line = line(outside);
   step = 1 - 2 * double(bytes(brackets) == 125 | bytes(brackets) == 93);
   depth = cumsum(step);
-  head = [true; diff(line) ~= 0];
+  head = firstOfRuns(line);
   base = depth(head) - step(head);
   depth = depth - base(cumsum(head));
-  tail = [head(2:end); true];
+  tail = [head(2:end); true(~isempty(head), 1)];
   deepest = accumarray(line, depth, [count 1], @max);
   closed = accumarray(line, depth <= 0, [count 1]);
   bad = bad | deepest > 4 | closed ~= 1 | accumarray(line(tail), depth(tail) ~= 0, [count 1]) > 0;
@@ -267,10 +267,15 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   part(ends(whole) - shift) = 32;
   % The signature: the keys' hashes weighted by their place in the line.
   placed = (1:numel(keyLine))';
-  firstKey = [true; diff(keyLine) ~= 0];
+  firstKey = firstOfRuns(keyLine);
   runFirst = placed(firstKey);
   place = placed - runFirst(cumsum(firstKey)) + 1;
   signature = accumarray(keyLine, mod(hash .* (1 + 7919 * place), 2147483647), [count 1]);
+end
+
+% Where each run of equal values of the column v begins (none for none).
+function head = firstOfRuns(v)
+  head = [true(~isempty(v), 1); diff(v) ~= 0];
 end
 
 function tf = isNameByte(b)
