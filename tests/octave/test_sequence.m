@@ -199,7 +199,7 @@ function resume_takes_only_the_frames_not_done
   check({again.Options.Retries, again.Options.AtEnd, again.Options.CoolTo}, {0, 'close', -10}, 'options replaced');
   [identifier, message] = brelk_error('brelk.Sequence.resume(file, ''Journal'', [tempname() ''.jsonl''])');
   check({identifier, message}, {'brelk:Sequence:invalidValue', ['Unknown option ''Journal''; the options are CoolTo, ' ...
-        'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn.']}, 'resume records where it reads');
+        'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn, AnyCamera.']}, 'resume records where it reads');
 end
 
 function resume_needs_a_journal_with_a_plan
@@ -241,6 +241,7 @@ function a_wheel_fault_and_a_dropout_are_ridden_out
   cam = brelk_camera('SIM-MONO', 'Clock', @() clock.read());
   cam.Gain = 30;
   cam.FilterWheel.Names{1} = 'L';
+  cam.FilterWheel.moveTo(2);                % the first frame turns it
   cam.TemperatureSetpoint = -10;
   brelksim('advance', 600);                 % cold already
   arm = @(info) drop_out_during(clock, info, 2, 10, 6);
@@ -257,7 +258,7 @@ function a_wheel_fault_and_a_dropout_are_ridden_out
         {'frame', 'frame', 'frame'; 1, 1, 1; 1, 2, 2; 2, 2, 3; 'brelk:FilterWheel:sdkFailed', ...
          'brelk:Camera:notConnected', 'brelk:Camera:notConnected'}, 'each retry, and why');
   frames = own(strcmp({own.What}, 'frame'));
-  check_near(frames(1).Time - retries(1).Time, 30, 1e-6, 'the wheel tried again after the pause');
+  check_near(frames(1).Time - retries(1).Time, 31, 1e-6, 'the wheel tried again after the pause, a slot''s turn');
   reconnected = events(strcmp({events.Event}, 'state') & strcmp({events.State}, 'reconnected'));
   check(numel(reconnected), 1, 'opened again once');
   sent = brelk_sent();
