@@ -25,15 +25,17 @@ classdef Sequence < handle
 %
 %   Options (names are char rows or string scalars, whatever their case;
 %   [] gives an option its default):
-%     'CoolTo'       C: run cools the sensor to it first (coolTo) and
+%     'CoolTo'       C, -273.15 or above: run cools the sensor to it first (coolTo) and
 %                    waits for it again after the camera was reconnected;
 %                    [] (default) leaves the cooler alone
 %     'CoolingRate'  C per minute of the cooling ramp (default 0: the
 %                    setpoint at once, as coolTo)
-%     'Journal'      a file to record the night in (see Journal); without
-%                    one (default) the sequence cannot be resumed. A file
-%                    that holds a sequence already is refused: resume goes
-%                    on with it.
+%     'Journal'      a file to record the night in (see Journal), made
+%                    absolute when given; without one (default) the
+%                    sequence cannot be resumed. A file that names a plan
+%                    already is refused, when the sequence is made and when
+%                    it first runs: resume goes on with it. (A plan line a
+%                    killed session cut names none.)
 %     'Retries'      how many times a failed frame is tried again, a whole
 %                    number from 0 to 100 (default 2); the cooling and the
 %                    warm-up get as many
@@ -75,8 +77,10 @@ classdef Sequence < handle
 %                the fields of the camera's Exposures (Result 'completed',
 %                'aborted' or 'failed', the filter, the temperatures...)
 %                and Step and Index (the frame's number in its step). A
-%                frame is done when its record says 'completed', and only
-%                then.
+%                frame is done when its record says 'completed' and names
+%                the step's slot, and only then: an exposure is completed
+%                only where the camera answered after its time, in the
+%                session that started it.
 %     Journal    the journal's file name, '' without one
 %     Options    struct of the options above, Journal aside
 %
@@ -84,44 +88,75 @@ classdef Sequence < handle
 %     run(cam)
 %         Takes the frames not yet done on the brelk.Camera cam: cools to
 %         'CoolTo' (when given and frames remain), then for each frame
-%         turns the wheel to the step's filter (when it is not there) and
-%         exposes (expose). A frame that fails is tried again 'Retries'
-%         times, 'RetryPause' apart; when the camera dropped out
-%         (notConnected), cam.reconnect() opens it again first (read and
-%         stream mode, initialisation, its settings, cooler target and
-%         wheel names), then the sensor is waited for at 'CoolTo' again.
-%         An exposure under way when an attempt fails is aborted where the
-%         camera answers. Then the end ('AtEnd') runs, whatever happened;
-%         a warm-up that fails still switches the cooler off where it can.
+%         reads the wheel and turns it to the step's filter when it is not
+%         there (someone may have turned it), and exposes (expose). Before
+%         anything is sent, the plan is checked against the camera (each
+%         step's filter on its wheel, each step's seconds at least one
+%         camera unit, 1/cam.ExposureUnit), a closed camera refused
+%         (brelk:Camera:closed, the State left as it was), and the journal
+%         taken for this run alone (see Journal). A frame that fails, or
+%         whose record names another slot (brelk:Sequence:wheelMoved), is
+%         tried again 'Retries' times, 'RetryPause' apart; when the camera
+%         dropped out (notConnected) or was reset (sdkFailed or
+%         notSupported, and it no longer answers as the session it was),
+%         cam.reconnect() opens it again first (read and stream mode,
+%         initialisation, its settings, cooler target and wheel names),
+%         then the sensor is waited for at 'CoolTo' again. An exposure
+%         under way when an attempt fails is aborted where the camera
+%         answers. Then the end ('AtEnd') runs, whatever happened; a
+%         warm-up that fails still switches the cooler off where it can.
 %         A fault that could not be ridden out is raised after the end,
 %         with its own identifier (brelk:Camera:sdkFailed, ...); a failure
 %         of the end alone is raised too, and under another error it is
 %         the warning brelk:Sequence:endFailed. run can be called again:
 %         it takes what is left.
+%         Ctrl-C stops the frames and runs the end, and says so in one
+%         line; a second Ctrl-C during the warm-up stops it and leaves the
+%         cooler regulating at the setpoint it holds (never off while
+%         cold), and says so; the Ctrl-C's error then comes out of run.
 %     seq = brelk.Sequence.resume(journal, Name, Value, ...)
 %         The sequence a journal holds: its last plan, with its options,
 %         and every frame done, from the frames' records. A frame that was
 %         under way when the session died has no record and is taken
 %         again; a frame whose record says 'completed' is never taken
 %         again. Options as above, but 'Journal', replace the plan's for
-%         this run ('ProgressFcn' is not in the journal). A last line that
-%         is not whole is skipped with brelk.readLog's warning.
+%         this run ('ProgressFcn' is not in the journal). Lines that are
+%         not whole are skipped with brelk.readLog's warning. Journals of
+%         the format before (no Camera on the lines) still resume.
+%         'AnyCamera' (default false): run refuses a camera whose ID, or
+%         whose wheel's names, differ from those the journal's last plan
+%         was written with (frames would be taken through other filters);
+%         true goes on with the camera given.
 %
 %   Journal. The camera records every event of the run in the journal, as
-%   its 'LogFile' does (one JSON object a line, see brelk.readLog), with
-%   the sequence's own events, Event 'sequence', told apart by What:
-%     'plan'   as each run starts: Steps (Filter, Seconds, Count) and the
-%              options
+%   its 'LogFile' does (one JSON object a line, each naming the Camera,
+%   see brelk.readLog), with the sequence's own events, Event 'sequence',
+%   told apart by What:
+%     'plan'   as each run starts: Steps (an array of Filter, Seconds,
+%              Count), Wheel (the wheel's names, [] without a wheel) and
+%              the options
+%     'lock'   the run took over the lock a dead session left: TookOver
+%              (its owner)
 %     'frame'  as a frame is tried: Step, Index, Attempt, Filter, Seconds;
-%              the next exposure event, if one comes before the next
-%              sequence event, is that frame's record
+%              the frame's exposure event carries Step, Index and Attempt
+%              too (in journals of the format before, the next exposure
+%              event, if one came before the next sequence event)
 %     'retry'  before a retry: For ('cooling', 'frame' or 'warmup'), Step,
 %              Index, Attempt, Identifier, Message (what failed)
 %     'stall'  the cooler stalled: Target, Temperature, Message
 %     'end'    as the end begins: AtEnd
-%     'state'  State, as the run starts ('running') and ends, with the
-%              Identifier and Message of the error that ended it, and
-%              EndIdentifier and EndMessage where the end failed
+%     'state'  State, as the run starts ('running') and after its end,
+%              with the Identifier and Message of the error that ended it,
+%              EndIdentifier and EndMessage where the end failed,
+%              EndSkipped where a second Ctrl-C cut it short, and Cooler
+%              (its mode: 'off', 'regulating', 'warming', 'fixed') and
+%              Setpoint (C, [] with none) as the end left them
+%   A running sequence owns its journal through the lock file beside it
+%   (<journal>.lock: process, host, start): a second run on it, in this
+%   session or another, is refused with brelk:Sequence:journalBusy; a lock
+%   whose process died is taken over. A line the journal could not take
+%   (a full disk) stops the frames, which resume could not know of: the
+%   end runs and brelk:Sequence:journalFailed is raised.
 %
 %   Errors are MException objects with the identifier brelk:Sequence:<mnemonic>:
 %     brelk:Sequence:invalidValue      steps, an option, the camera given
@@ -130,9 +165,19 @@ classdef Sequence < handle
 %                                      there is none, a journal that cannot
 %                                      be written or holds a sequence (the
 %                                      constructor), or one that cannot be
-%                                      read or holds no plan (resume);
+%                                      read or holds no plan (resume), a
+%                                      step below one camera unit, a
+%                                      camera or wheel names other than
+%                                      the journal's (run after resume);
 %                                      raised before anything is sent
 %     brelk:Sequence:invalidOperation  run while the sequence runs
+%     brelk:Sequence:journalBusy       another run owns the journal
+%     brelk:Sequence:journalFailed     a line could not be written to the
+%                                      journal: the file, and the system's
+%                                      reason
+%     brelk:Sequence:wheelMoved        a frame's record names another slot
+%                                      than its step's (retried; raised
+%                                      when the retries are spent)
 %   The camera's own errors come from run as they are: brelk:Camera:closed
 %   when the camera was closed, and after the end the fault that ended it.
 %
@@ -159,6 +204,7 @@ classdef Sequence < handle
     Part = []           % the brelk.internal.Journal, [] without a journal
     Expected = []       % Camera and Wheel of the journal's last plan (resume), [] for any
     Interrupts = 0      % Ctrl-Cs since the run began
+    Fresh = false       % made on its journal, whose plan it has not written yet
   end
 
   methods
@@ -175,6 +221,7 @@ classdef Sequence < handle
       if ~isempty(opts.Journal)
         obj.Journal = newJournal(checks, opts.Journal);
         obj.Part = brelk.internal.Journal(obj.Journal);
+        obj.Fresh = true;
       end
       obj.Options = rmfield(opts, 'Journal');
     end
@@ -210,6 +257,11 @@ classdef Sequence < handle
       if ~isempty(part)
         tookOver = part.acquire(checks);
         try
+          % Another sequence made on the journal may have run it since.
+          if obj.Fresh && brelk.internal.Journal.holdsPlan(obj.Journal)
+            checks.raise('invalidValue', ['The journal %s holds a sequence already: brelk.Sequence.resume(''%s'') ' ...
+                                          'goes on with it; give another file for a new one.'], obj.Journal, obj.Journal);
+          end
           attached = cam.record(obj.Journal);
         catch err
           part.release();
@@ -228,6 +280,7 @@ classdef Sequence < handle
         end
         obj.note(cam, 'plan', brelk.internal.Journal.planFields(obj.Steps, rmfield(obj.Options, 'ProgressFcn'), ...
                                                               wheelNames(cam)));
+        obj.Fresh = false;
         obj.note(cam, 'state', struct('State', 'running'));
         obj.work(cam, slots);
       catch err
