@@ -89,6 +89,14 @@ function folder = brelk_build(sdk, folder)
       built = built + 1;
     end
   end
+  % The toolbox's own functions, which need no camera library.
+  for k = 1:numel(manifest.FUNCTIONS)
+    source = in_checkout(root, manifest.FUNCTIONS(k));
+    [~, name] = fileparts(source{1});
+    fprintf('Building %s\n', name);
+    build_mex(octave, name, folder, [defines, flags.compile, {[source{1} '.cpp']}]);
+    copy([source{1} '.m'], folder);
+  end
   if simulated
     fprintf('Building brelksim, the simulated camera''s controls\n');
     build_mex(octave, 'brelksim', folder, ...

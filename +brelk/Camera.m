@@ -48,7 +48,11 @@ classdef Camera < brelk.internal.Object
 %                      status and text, every temperature reading, every
 %                      exposure's record, every change of state and every
 %                      error, each line on disk before the call that made it
-%                      returns (see brelk.readLog)
+%                      returns (see brelk.readLog). A relative name is taken
+%                      from the current folder now; a folder, a device or a
+%                      file in a missing folder is refused. A write the
+%                      system refuses (a full disk) warns
+%                      brelk:Camera:recordFailed, with the reason, each time
 %   On the simulated camera a rehearsal or a test can run on its manual
 %   clock, so that no wait takes real time:
 %     brelksim('clock', 'manual');
@@ -314,7 +318,7 @@ classdef Camera < brelk.internal.Object
         'Pause',         @pause, 'function'
         'TemperatureInterval', 30, 'seconds'
         'StartTime',     [],    @(name, value) checks.utc(name, value)
-        'LogFile',       [],    'text'}, varargin);
+        'LogFile',       [],    @(name, value) brelk.internal.RecordFile.absolute(checks, name, value)}, varargin);
       obj.ID = id;
       obj.ReadMode = opts.ReadMode;
       obj.StreamMode = opts.StreamMode;
@@ -989,6 +993,15 @@ classdef Camera < brelk.internal.Object
       end
     end
 
+    function reason = recordFailure(obj, file)
+    %RECORDFAILURE The system's reason for the first write to file (a
+    %   record file attached) that failed since it was attached; '' if none.
+      reason = '';
+      if ~isempty(obj.Conn)
+        reason = obj.Conn.Recorder.failure(file);
+      end
+    end
+
     function rest(obj, seconds)
     %REST Lets seconds pass on the camera's clock, reading the temperature
     %   as every wait does (a sequence's pause before it tries again). A
@@ -1078,14 +1091,6 @@ classdef Camera < brelk.internal.Object
     %   setpoint the camera holds, never switched off cold.
       if obj.isOpen()
         obj.Cooler.hold(obj.Conn);
-      end
-    end
-
-    function reason = recordFailure(obj, file)
-    %RECORDFAILURE Why writing file failed first, '' while it never did.
-      reason = '';
-      if ~isempty(obj.Conn) && ismethod(obj.Conn.Recorder, 'failure')
-        reason = obj.Conn.Recorder.failure(file);
       end
     end
   end

@@ -335,7 +335,7 @@ classdef Sequence < handle
       if nargin < 1
         checks.raise('invalidValue', 'resume needs the journal: brelk.Sequence.resume(''night.jsonl'').');
       end
-      journal = journalPath(checks, checks.text('The journal', journal));
+      journal = journalPath(checks, 'The journal', journal);
       try
         events = brelk.readLog(journal);
       catch err
@@ -859,7 +859,7 @@ end
 % by a killed session names none), and one that cannot be written is
 % refused now rather than at night.
 function file = newJournal(checks, file)
-  file = journalPath(checks, file);
+  file = journalPath(checks, 'Option ''Journal''', file);
   existed = exist(file, 'file') == 2;
   if existed
     try
@@ -884,18 +884,8 @@ end
 
 % The journal's file as the layer keeps it: absolute, so that a cd during
 % the night changes nothing, and a regular file (or a new one).
-function file = journalPath(checks, file)
-  if exist('brelk.internal.recordPath', 'file') || exist('+brelk/+internal/recordPath.m', 'file')
-    file = brelk.internal.recordPath(checks, 'The journal', file);
-    return;
-  end
-  if ~isAbsolute(file)
-    file = fullfile(pwd(), file);
-  end
-end
-
-function tf = isAbsolute(file)
-  tf = file(1) == '/' || file(1) == '\' || (numel(file) > 2 && file(2) == ':' && any(file(3) == '/\'));
+function file = journalPath(checks, name, file)
+  file = brelk.internal.RecordFile.absolute(checks, name, file);
 end
 
 function line = withWhat(what, fields)

@@ -50,6 +50,12 @@ foreach(module IN LISTS brelk_installed_modules)
   endif()
 endforeach()
 
+foreach(function IN LISTS BRELK_FUNCTIONS)
+  get_filename_component(name ${function} NAME)
+  install(TARGETS ${name} LIBRARY DESTINATION ${BRELK_TOOLBOX_DIR} RUNTIME DESTINATION ${BRELK_TOOLBOX_DIR})
+  install(FILES ${CMAKE_SOURCE_DIR}/${function}.m DESTINATION ${BRELK_TOOLBOX_DIR})
+endforeach()
+
 if(TARGET brelkccd)
   # Beside the modules, where their $ORIGIN run path (or Windows) finds it.
   install(FILES $<TARGET_FILE:brelkccd> DESTINATION ${BRELK_TOOLBOX_DIR})

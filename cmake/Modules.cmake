@@ -46,3 +46,15 @@ function(brelk_add_module source)
   brelk_help_beside(${name} ${folder}/${name}.m)
   set_property(GLOBAL APPEND PROPERTY BRELK_MODULES ${name})
 endfunction()
+
+# brelk_add_function(<path>): one of the toolbox's own MEX functions
+# (manifest.mk's FUNCTIONS), <path>.cpp with its help <path>.m, linked
+# against the host only: it needs no camera library.
+function(brelk_add_function path)
+  get_filename_component(name ${path} NAME)
+  add_library(${name} MODULE ${CMAKE_SOURCE_DIR}/${path}.cpp)
+  target_link_libraries(${name} PRIVATE brelk_host brelk_warnings)
+  brelk_mex_target(${name} ${BRELK_MEX_DIR})
+  brelk_help_beside(${name} ${CMAKE_SOURCE_DIR}/${path}.m)
+  set_property(GLOBAL APPEND PROPERTY BRELK_FUNCTIONS ${name})
+endfunction()

@@ -69,7 +69,7 @@ classdef Connection < handle
       end
       obj.Origin = double(raw);
       obj.Last = obj.Origin;
-      obj.Recorder = brelk.internal.Recorder(obj.Origin, startTime);
+      obj.Recorder = brelk.internal.Recorder(obj.Origin, startTime, id);
       obj.Block = cell(1, obj.BlockSize);
     end
 

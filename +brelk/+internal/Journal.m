@@ -46,14 +46,16 @@ classdef Journal < handle
         return;
       end
       lock = brelk.internal.JournalLock(obj.File);
-      [owned, owner, before] = lock.acquire();
-      if ~owned
+      [owned, owner, before, reason] = lock.acquire();
+      if ~owned && isempty(owner)
+        checks.raise('journalFailed', 'The lock of the journal %s cannot be made: %s', obj.File, reason);
+      elseif ~owned
         checks.raise('journalBusy', ['The journal %s is in use by %s: one run at a time writes a journal; ' ...
-                                     'wait for it to end, or stop it.'], obj.File, describeOwner(owner));
+                                     'wait for it to end, or stop it.'], obj.File, owner.Text);
       end
       obj.Lock = lock;
       if ~isempty(before)
-        tookOver = struct('TookOver', describeOwner(before));
+        tookOver = struct('TookOver', before.Text, 'PID', before.PID, 'Host', before.Host, 'Since', before.Since);
       end
     end
 
@@ -223,29 +225,6 @@ classdef Journal < handle
         return;
       end
       plans = find(strcmp({events.Event}, 'sequence') & strcmp({events.What}, 'plan'));
-    end
-  end
-end
-
-function text = describeOwner(owner)
-  if ischar(owner)
-    text = owner;
-    return;
-  end
-  text = 'another process';
-  if isstruct(owner)
-    parts = {};
-    if isfield(owner, 'Pid')
-      parts{end + 1} = sprintf('process %d', owner.Pid);
-    end
-    if isfield(owner, 'Host')
-      parts{end + 1} = sprintf('on %s', owner.Host);
-    end
-    if isfield(owner, 'Started')
-      parts{end + 1} = sprintf('since %s', owner.Started);
-    end
-    if ~isempty(parts)
-      text = strjoin(parts, ' ');
     end
   end
 end

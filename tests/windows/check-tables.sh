@@ -8,7 +8,9 @@
 #  - every module source has its module, and every module its source;
 #  - the stand-in libmx.dll and libmex.dll and the simulated brelkccd.dll
 #    export every name of their .def file and need no DLL but the system's
-#    (so no MinGW runtime DLL is needed anywhere).
+#    (so no MinGW runtime DLL is needed anywhere);
+#  - the toolbox's own functions (manifest.mk's FUNCTIONS) as the modules,
+#    but without the camera library.
 # Usage: check-tables.sh <build dir> [<source dir>]
 set -euo pipefail
 build=${1:?usage: check-tables.sh <build dir> [<source dir>]}
@@ -41,7 +43,7 @@ is_system_dll() {
 }
 
 check_module() {
-  local module=$1 name table
+  local module=$1 needs_sdk=${2:-yes} name table
   name=$(basename "$module")
   table=$(tables "$module")
   local exports
@@ -60,8 +62,12 @@ check_module() {
     esac
   done
   for dll in libmx.dll libmex.dll brelkccd.dll; do
+    [ "$dll:$needs_sdk" != brelkccd.dll:no ] || continue
     grep -qx "D $dll" <<<"$table" || fail "$name does not link against $dll"
   done
+  if [ "$needs_sdk" = no ] && grep -qx "D brelkccd.dll" <<<"$table"; then
+    fail "$name loads the camera library"
+  fi
 }
 
 check_standin() {
@@ -95,6 +101,18 @@ if [ "$sources" != "$built" ]; then
   diff <(echo "$sources") <(echo "$built") | grep '^[<>]' || true
 fi
 
+# The toolbox's own functions (manifest.mk's FUNCTIONS): no camera library.
+functions=0
+for name in $(sed -n 's/^FUNCTIONS[[:space:]]*:=[[:space:]]*//p' "$source_dir/manifest.mk"); do
+  function=$build/mex/${name##*/}.mexw64
+  if [ -f "$function" ]; then
+    check_module "$function" no
+    functions=$((functions + 1))
+  else
+    fail "${name##*/}.mexw64 was not built"
+  fi
+done
+
 check_standin "$build/mexhost/libmx.dll" libmx
 check_standin "$build/mexhost/libmex.dll" libmex
 check_standin "$build/mex/brelkccd.dll" brelkccd
@@ -103,4 +121,4 @@ if [ "$failures" -gt 0 ]; then
   echo "$failures table check(s) failed"
   exit 1
 fi
-echo "$count modules and 3 stand-in DLLs: export and import tables as MATLAB needs them"
+echo "$count modules, $functions own functions and 3 stand-in DLLs: export and import tables as MATLAB needs them"
