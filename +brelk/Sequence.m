@@ -136,7 +136,7 @@ classdef Sequence < handle
 %              Count), Wheel (the wheel's names, [] without a wheel) and
 %              the options
 %     'lock'   the run took over the lock a dead session left: TookOver
-%              (its owner)
+%              (who held it, as text), PID, Host, Since
 %     'frame'  as a frame is tried: Step, Index, Attempt, Filter, Seconds;
 %              the frame's exposure event carries Step, Index and Attempt
 %              too (in journals of the format before, the next exposure

@@ -164,7 +164,7 @@ function resume_on_another_camera_or_wheel_is_refused
   cleanup = onCleanup(@() delete(file));
   mono = brelk_camera('SIM-MONO');
   mono.FilterWheel.Names(1:2) = {'L', 'Ha'};
-  seq = brelk.Sequence({[], 1, 1; [], 1, 1}, 'Journal', file, 'AtEnd', 'none', 'ProgressFcn', @(info) stop_at(info, 2));
+  seq = brelk.Sequence({[], 1, 2}, 'Journal', file, 'AtEnd', 'none', 'ProgressFcn', @(info) stop_at(info, 2));
   brelk_error('seq.run(mono)');
   colour = brelk_camera('SIM-COLOR');
   seq = brelk.Sequence.resume(file);
@@ -181,7 +181,7 @@ function resume_on_another_camera_or_wheel_is_refused
   check({brelk_sdk_calls(), seq.State}, {cell(0, 1), 'stopped'}, 'nothing sent');
   seq = brelk.Sequence.resume(file, 'AnyCamera', true);
   seq.run(colour);
-  check({seq.State, seq.Done}, {'done', [1; 1]}, 'gone on when told');
+  check({seq.State, seq.Done}, {'done', 2}, 'gone on when told');
   events = brelk.readLog(file);
   plans = events(strcmp({events.What}, 'plan'));
   check({plans.Camera; plans.Wheel}, {'SIM-MONO', 'SIM-COLOR'; {'L'; 'Ha'; '3'; '4'; '5'; '6'; '7'}, []}, ...
@@ -248,7 +248,7 @@ function the_journal_line_format
   seq = brelk.Sequence({'Ha', 1, 2}, 'Journal', file, 'AtEnd', 'none', 'ProgressFcn', []);
   seq.run(cam);
   text = fileread(file);
-  check(isempty(regexp(text, '"Event":"sequence","What":"plan","Steps":\[\{"Filter":"Ha","Seconds":1,"Count":2\}\],"Wheel":\["L","Ha","3","4","5","6","7"\],', 'once')), ...
+  check(isempty(regexp(text, '"Event":"sequence","Camera":"SIM-MONO",("Format":2,)?"What":"plan","Steps":\[\{"Filter":"Ha","Seconds":1,"Count":2\}\],"Wheel":\["L","Ha","3","4","5","6","7"\],', 'once')), ...
         false, 'Steps an array, Wheel the names');
   old = {
     '{"Time":0,"UTC":"2026-12-10T21:00:00.000Z","Event":"sequence","What":"plan","Steps":{"Filter":"Ha","Seconds":1,"Count":2},"CoolTo":null,"CoolingRate":0,"Retries":2,"RetryPause":30,"OnStall":"stop","AtEnd":"none"}'
