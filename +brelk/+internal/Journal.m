@@ -183,8 +183,8 @@ classdef Journal < handle
         if any(strcmp(names{f}, numbers))
           column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
-          rows = ~cellfun('isempty', column);
-          column(rows) = cellfun(@(v) reshape(v, 1, []), column(rows), 'UniformOutput', false);
+          filled = ~cellfun('isempty', column);
+          column(filled) = cellfun(@(v) reshape(v, 1, []), column(filled), 'UniformOutput', false);
         end
         values(:, f) = column;
       end
