@@ -8,7 +8,8 @@ function tests = test_sequence_faults
            @two_ctrl_cs_leave_the_cooler_at_its_setpoint, @refused_before_anything_is_sent, ...
            @resume_on_another_camera_or_wheel_is_refused, @one_runner_per_journal, ...
            @a_cut_plan_leaves_no_journal_stuck, @the_journal_line_format, ...
-           @a_close_that_fails_is_in_the_last_state};
+           @a_close_that_fails_is_in_the_last_state, @a_full_disk_stops_the_night_and_resume_takes_no_frame_twice, ...
+           @a_killed_sessions_lock_is_taken_over_and_recorded};
 end
 
 % Closed and released behind the layer's back 10 s into the first frame,
@@ -285,6 +286,56 @@ function a_close_that_fails_is_in_the_last_state
   cam.close();
   events = brelk.readLog(file);
   check({events(end).What, events(end).State}, {'state', 'done'}, 'a later close writes nothing more to it');
+end
+
+% The disk fills 30 s into the second frame (the system refuses every
+% append): that frame's line is lost, so no more frames are taken; the end
+% runs and journalFailed names the file and the reason. Once there is room
+% again, resume takes the lost frame and the rest: each frame completed once
+% in the journal.
+function a_full_disk_stops_the_night_and_resume_takes_no_frame_twice
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  unscript = onCleanup(@() brelkfile('unscript'));
+  clock = brelk_test_clock();
+  cam = brelk_camera('SIM-MONO', 'Clock', @() clock.read());
+  full = @() brelkfile('script', 'append', 'ENOSPC');
+  seq = brelk.Sequence({[], 60, 4}, 'CoolTo', -10, 'Journal', file, ...
+                       'ProgressFcn', @(info) when_frame(info, 2, 1, @() clock.when(brelksim('now') + 30, full)));
+  states = warning('off', 'brelk:Camera:recordFailed');
+  [identifier, message] = brelk_error('seq.run(cam)');
+  warning(states);
+  check({identifier, message}, {'brelk:Sequence:journalFailed', sprintf(['Writing the journal %s failed: No space ' ...
+        'left on device. No more frames are taken, since resume could not know of them.'], file)}, 'stopped by the disk');
+  check({seq.State, seq.Done, cam.CoolerState}, {'failed', 2, 'off'}, 'the end ran: warmed up, cooler off');
+  brelkfile('unscript');
+  resumed = brelk.Sequence.resume(file, 'ProgressFcn', []);
+  check({resumed.Done, resumed.State}, {1, 'stopped'}, 'the frame whose line was lost is not done');
+  resumed.run(cam);
+  events = brelk.readLog(file);
+  done = events(strcmp({events.Event}, 'exposure') & strcmp({events.Result}, 'completed'));
+  check({resumed.State, [done.Index]}, {'done', 1:4}, 'each frame completed once in the journal');
+end
+
+% A session killed as it ran left its lock: a process of this computer that
+% no longer runs. The next run takes it over and says so in the journal.
+function a_killed_sessions_lock_is_taken_over_and_recorded
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  [~, pid] = system('sh -c ''echo $$''');
+  pid = str2double(pid);
+  host = brelkfile('host');
+  write_text([file '.lock'], sprintf(['{"PID":%d,"Host":"%s","Since":"2026-12-10T21:00:00.000Z","Journal":"%s",' ...
+                                      '"Token":"t"}\n'], pid, host, file));
+  cam = brelk_camera('SIM-MONO');
+  seq = brelk.Sequence({[], 1, 1}, 'Journal', file, 'AtEnd', 'none', 'ProgressFcn', []);
+  seq.run(cam);
+  events = brelk.readLog(file);
+  own = events(strcmp({events.Event}, 'sequence'));
+  check({own.What}, {'lock', 'plan', 'state', 'frame', 'end', 'state'}, 'the takeover first');
+  check({own(1).TookOver, own(1).PID, own(1).Host}, {sprintf('process %d on %s since 2026-12-10T21:00:00.000Z', ...
+        pid, host), pid, host}, 'whose lock');
+  check({seq.State, exist([file '.lock'], 'file')}, {'done', 0}, 'run, and the lock let go');
 end
 
 % --- helpers ------------------------------------------------------------------
