@@ -24,50 +24,8 @@ function events = readLog(file)
 %   read raises brelk:readLog:invalidValue.
 %
 %   See also brelk.Camera, brelk.Sequence.
-  checks = brelk.internal.Checks('readLog');
   if nargin < 1
-    checks.raise('invalidValue', 'readLog needs the name of a record file.');
+    brelk.internal.Checks('readLog').raise('invalidValue', 'readLog needs the name of a record file.');
   end
-  file = checks.text('The record file', file);
-  [id, message] = fopen(file, 'r', 'n', 'UTF-8');
-  if id < 0
-    checks.raise('invalidValue', 'The record file %s cannot be read: %s', file, message);
-  end
-  text = fread(id, Inf, '*char')';
-  fclose(id);
-  lines = regexp(text, '\r?\n', 'split');
-  if ~isempty(lines) && isempty(lines{end})
-    lines(end) = [];
-  end
-  decoded = cell(numel(lines), 1);
-  kept = false(numel(lines), 1);
-  for k = 1:numel(lines)
-    if isempty(strtrim(lines{k}))
-      continue;
-    end
-    try
-      decoded{k} = jsondecode(lines{k});
-      kept(k) = isstruct(decoded{k}) && isscalar(decoded{k}) && isfield(decoded{k}, 'Event');
-    catch
-    end
-    if ~kept(k)
-      if k == numel(lines)
-        warning('brelk:readLog:partialLine', '%s: its last line is not whole and is skipped.', file);
-      else
-        warning('brelk:readLog:partialLine', '%s: line %d does not parse and is skipped.', file, k);
-      end
-    end
-  end
-  decoded = decoded(kept);
-  names = {'Time', 'UTC', 'Event'};
-  for k = 1:numel(decoded)
-    fresh = fieldnames(decoded{k});
-    names = [names, fresh(~ismember(fresh, names))'];  %#ok<AGROW>
-  end
-  values = cell(numel(decoded), numel(names));
-  for k = 1:numel(decoded)
-    [present, where] = ismember(fieldnames(decoded{k}), names);
-    values(k, where(present)) = struct2cell(decoded{k});
-  end
-  events = cell2struct(values, names, 2);
+  events = brelk.internal.readRecord(file);
 end
