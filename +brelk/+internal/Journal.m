@@ -122,64 +122,84 @@ classdef Journal < handle
     %   line of format 2 (it names its Camera) is a frame only where it
     %   carries its own Step and Index; one of format 1 is the frame of the
     %   'frame' event just before it, with no other event of the sequence
-    %   or exposure between them. Vectorised over the events: a journal of
-    %   a long night is read back in the time its parsing takes.
+    %   or exposure between them. Vectorised over the events, and only the
+    %   few of the sequence and the exposures are taken out of the whole: a
+    %   journal of a long night is read back in about the time its parsing
+    %   takes.
       frames = brelk.internal.Journal.noFrames();
       plan = [];
       state = '';
-      plans = brelk.internal.Journal.planIndices(events);
+      n = numel(events);
+      if n == 0 || ~all(isfield(events, {'Event', 'What'}))
+        return;
+      end
+      kinds = {events.Event};
+      sequence = strcmp(kinds, 'sequence');
+      own = find(sequence);
+      whats = {events(own).What};
+      plans = own(strcmp(whats, 'plan'));
       if isempty(plans)
         return;
       end
       plan = events(plans(end));
-      n = numel(events);
-      at = 1:n;
-      kinds = {events.Event};
-      whats = {events.What};
-      sequence = strcmp(kinds, 'sequence');
-      states = find(sequence & strcmp(whats, 'state'), 1, 'last');
-      if ~isempty(states) && ischar(events(states).State)
-        state = events(states).State;
+      states = own(strcmp(whats, 'state'));
+      if ~isempty(states) && ischar(events(states(end)).State)
+        state = events(states(end)).State;
       end
       exposure = strcmp(kinds, 'exposure');
-      named = false(1, n);
-      if isfield(events, 'Camera')
-        named = ~cellfun('isempty', {events.Camera});
-      end
-      % Format 2: the exposure's own fields.
-      own = find(exposure & named & at > plans(1));
-      if ~isempty(own) && isfield(events, 'Step') && isfield(events, 'Index')
-        tagged = ~cellfun('isempty', {events(own).Step});
-        own = own(tagged);
-      else
-        own = [];
-      end
-      % Format 1: the 'frame' event just before.
-      old = find(exposure & ~named & at > plans(1));
-      source = [];
-      if ~isempty(old)
-        last = cummax(sequence .* at);
-        seen = cumsum(exposure);
-        before = last(old);
-        paired = before > plans(1);
-        paired(paired) = strcmp(whats(before(paired)), 'frame') & seen(old(paired)) - seen(before(paired)) == 1;
-        old = old(paired);
-        source = before(paired);
-      end
-      taken = [own, old];
+      taken = find(exposure);
+      taken = taken(taken > plans(1));
       if isempty(taken)
         return;
       end
-      [taken, order] = sort(taken);
-      source = [own, source];
-      source = source(order);
+      records = events(taken);
+      named = false(size(taken));
+      if isfield(records, 'Camera')
+        named = ~cellfun('isempty', {records.Camera});
+      end
+      % Format 2: the exposure's own Step and Index.
+      tagged = false(size(taken));
+      if isfield(records, 'Step') && isfield(records, 'Index')
+        tagged = named & ~cellfun('isempty', {records.Step});
+      end
+      % Format 1: the 'frame' event just before, with nothing between.
+      old = ~named;
+      source = zeros(size(taken));
+      if any(old)
+        at = 1:n;
+        frame = false(1, n);
+        frame(own(strcmp(whats, 'frame'))) = true;
+        last = cummax(sequence .* at);
+        seen = cumsum(exposure);
+        oldAt = taken(old);
+        before = last(oldAt);
+        paired = before > plans(1);
+        paired(paired) = frame(before(paired)) & seen(oldAt(paired)) - seen(before(paired)) == 1;
+        source(old) = before .* paired;
+      end
+      keep = tagged | source > 0;
+      records = records(keep);
+      source = source(keep);
+      if isempty(records)
+        return;
+      end
+      steps = cell(numel(records), 1);
+      indices = steps;
+      if isfield(records, 'Step') && isfield(records, 'Index')
+        steps = {records.Step}';
+        indices = {records.Index}';
+      end
+      if any(source > 0)
+        frameLines = events(source(source > 0));
+        steps(source > 0) = {frameLines.Step};
+        indices(source > 0) = {frameLines.Index};
+      end
       names = brelk.internal.Exposure.fields();
-      present = isfield(events, names);
-      values = cell(numel(taken), numel(names) + 2);
+      values = cell(numel(records), numel(names) + 2);
       numbers = {'Time', 'Duration', 'Elapsed', 'Slot', 'TemperatureStart', 'TemperatureEnd', 'Setpoint', ...
                  'CoolerPower'};
-      for f = find(present)
-        column = {events(taken).(names{f})}';
+      for f = find(isfield(records, names))
+        column = {records.(names{f})}';
         if any(strcmp(names{f}, numbers))
           column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
@@ -188,8 +208,8 @@ classdef Journal < handle
         end
         values(:, f) = column;
       end
-      values(:, end - 1) = {events(source).Step}';
-      values(:, end) = {events(source).Index}';
+      values(:, end - 1) = steps;
+      values(:, end) = indices;
       frames = cell2struct(values, [names, {'Step', 'Index'}], 2);
     end
 
@@ -221,10 +241,11 @@ classdef Journal < handle
 
     function plans = planIndices(events)
       plans = [];
-      if isempty(events) || ~isfield(events, 'What') || ~isfield(events, 'Event')
+      if isempty(events) || ~all(isfield(events, {'Event', 'What'}))
         return;
       end
-      plans = find(strcmp({events.Event}, 'sequence') & strcmp({events.What}, 'plan'));
+      own = find(strcmp({events.Event}, 'sequence'));
+      plans = own(strcmp({events(own).What}, 'plan'));
     end
   end
 end
