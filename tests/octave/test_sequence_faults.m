@@ -255,7 +255,7 @@ function the_journal_line_format
     '{"Time":0,"UTC":"2026-12-10T21:00:00.000Z","Event":"sequence","What":"plan","Steps":{"Filter":"Ha","Seconds":1,"Count":2},"CoolTo":null,"CoolingRate":0,"Retries":2,"RetryPause":30,"OnStall":"stop","AtEnd":"none"}'
     '{"Time":0,"UTC":"2026-12-10T21:00:00.000Z","Event":"sequence","What":"state","State":"running"}'
     '{"Time":1,"UTC":"2026-12-10T21:00:01.000Z","Event":"sequence","What":"frame","Step":1,"Index":1,"Attempt":1,"Filter":"Ha","Seconds":1}'
-    '{"Time":1,"UTC":"2026-12-10T21:00:01.000Z","Event":"exposure","Start":"2026-12-10T21:00:01.000Z","Time":1,"Duration":1,"Elapsed":1,"Result":"completed","Filter":"Ha","Slot":2,"TemperatureStart":20,"TemperatureEnd":20,"Setpoint":null,"CoolerPower":0,"Gain":null,"Offset":null,"ROI":[]}'
+    '{"Time":1,"UTC":"2026-12-10T21:00:01.000Z","Event":"exposure","Start":"2026-12-10T21:00:01.000Z","Duration":1,"Elapsed":1,"Result":"completed","Filter":"Ha","Slot":2,"TemperatureStart":20,"TemperatureEnd":20,"Setpoint":null,"CoolerPower":0,"Gain":null,"Offset":null,"ROI":[]}'
     '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"sequence","What":"frame","Step":1,"Index":2,"Attempt":1,"Filter":"Ha","Seconds":1}'
     '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"temperature","Temperature":20,"Setpoint":null,"Power":0}'};
   write_text(file, sprintf('%s\n', old{:}));
