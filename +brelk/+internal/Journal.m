@@ -196,11 +196,12 @@ classdef Journal < handle
       end
       names = brelk.internal.Exposure.fields();
       values = cell(numel(records), numel(names) + 2);
-      numbers = {'Time', 'Duration', 'Elapsed', 'Slot', 'TemperatureStart', 'TemperatureEnd', 'Setpoint', ...
-                 'CoolerPower'};
+      % The fields a record holds NaN in where nothing is known, written null.
+      blank = struct2cell(brelk.internal.Exposure.record());
+      numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
       for f = find(isfield(records, names))
         column = {records.(names{f})}';
-        if any(strcmp(names{f}, numbers))
+        if numbers(f)
           column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
           filled = ~cellfun('isempty', column);

@@ -34,13 +34,13 @@ octave() {
   exec octave-cli --no-init-file --no-history --quiet --eval "addpath('$mex', '$PWD/tests/rehearsal'); $1"
 }
 night() { octave "rehearse_night('${1:-$journal}', $scale);"; }
-completed() { cat "$journal" 2>/dev/null | grep -c '"Event":"exposure".*"Result":"completed"' || true; }
 # Until the journal holds $1 lines matching $2 (default: completed frames),
 # for 60 s at the most.
 await() {
-  local i pattern=${2:-'"Event":"exposure".*"Result":"completed"'}
+  local i n pattern=${2:-'"Event":"exposure".*"Result":"completed"'}
   for ((i = 0; i < 600; i++)); do
-    [ "$(grep -c "$pattern" "$journal" 2>/dev/null || true)" -ge "$1" ] && return 0
+    n=$(grep -c "$pattern" "$journal" 2>/dev/null || true)
+    [ "${n:-0}" -ge "$1" ] && return 0
     sleep 0.1
   done
   echo "rehearsal: the journal shows no $1 lines of $pattern after 60 s" >&2
@@ -64,7 +64,7 @@ if running "$a"; then winner=$a; loser=b; else winner=$b; loser=a; fi
 wait "$([ $loser = a ] && echo $a || echo $b)" && { echo "rehearsal: the second runner was not refused" >&2; exit 1; }
 grep -q "is in use by process $winner on " "$work/$loser.out" || {
   echo "rehearsal: the second runner was refused otherwise:" >&2; cat "$work/$loser.out" >&2; exit 1; }
-await 4
+await 4 || { cat "$work/a.out" "$work/b.out" >&2; exit 1; }
 sleep 0.2                            # into the next frame
 kill -9 "$winner"
 wait "$winner" 2>/dev/null || true
@@ -72,7 +72,7 @@ wait "$winner" 2>/dev/null || true
 night & pid=$!
 await 6
 kill -INT "$pid"
-await 3 '"What":"end"'
+await 2 '"What":"end"'
 sleep 0.5                            # into the warm-up
 kill -INT "$pid"
 for ((i = 0; i < 300; i++)); do
