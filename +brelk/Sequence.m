@@ -203,8 +203,8 @@ classdef Sequence < handle
     Ended = true        % the end of the run under way has been done
     Part = []           % the brelk.internal.Journal, [] without a journal
     Expected = []       % Camera and Wheel of the journal's last plan (resume), [] for any
-    Interrupts = 0      % Ctrl-Cs since the run began
     Fresh = false       % made on its journal, whose plan it has not written yet
+    Closing = []        % what the end under way met, for its last step (conclude)
   end
 
   methods
@@ -270,7 +270,6 @@ classdef Sequence < handle
       end
       obj.State = 'running';
       obj.Ended = false;
-      obj.Interrupts = 0;
       % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
       guard = onCleanup(@() obj.interrupted(cam, attached));
       failure = [];
@@ -286,7 +285,6 @@ classdef Sequence < handle
       catch err
         failure = err;
         if interrupt(err)
-          obj.Interrupts = 1;
           obj.say(cam, 'first');
         end
       end
@@ -628,14 +626,16 @@ classdef Sequence < handle
 
     % The end of the night, from run or from the onCleanup of a Ctrl-C:
     % what the end could not do is returned, never raised. Each step is
-    % done whatever the one before met; a Ctrl-C during the warm-up (the
-    % second, after the one that stopped the frames) stops it with the
-    % cooler regulating where it is, and skips what is left of the end but
-    % its record. The state line comes last, after the end, with the
-    % cooler as the end left it.
+    % done whatever the one before met. The state line comes last, after
+    % the end, with the cooler as the end left it: from an onCleanup of its
+    % own (conclude), since in Octave a Ctrl-C during the end (the second,
+    % after the one that stopped the frames) is caught by no catch; it
+    % cuts the warm-up short, and conclude leaves the cooler regulating
+    % where it is, says so, and records it.
     function endFailure = finish(obj, cam, attached, failure)
       obj.Ended = true;
-      endFailure = [];
+      obj.Closing = struct('Failure', {failure}, 'EndFailure', [], 'Cut', true, 'Attached', attached);
+      tail = onCleanup(@() obj.conclude(cam));
       skipped = false;
       opts = obj.Options;
       try
@@ -658,20 +658,12 @@ classdef Sequence < handle
           if interrupt(err)
             skipped = true;
           else
-            endFailure = err;
+            obj.Closing.EndFailure = err;
             try
               cam.CoolerPower = 0;  % the cooler off, at least
             catch
             end
           end
-        end
-      end
-      if skipped
-        obj.Interrupts = obj.Interrupts + 1;
-        try
-          cam.holdCooler();
-          obj.say(cam, 'again');
-        catch
         end
       end
       if strcmp(opts.AtEnd, 'close') && ~skipped
@@ -680,21 +672,41 @@ classdef Sequence < handle
         catch err
           if interrupt(err)
             skipped = true;
-          elseif isempty(endFailure)
-            endFailure = err;
+          elseif isempty(obj.Closing.EndFailure)
+            obj.Closing.EndFailure = err;
           end
         end
+      end
+      obj.Closing.Cut = skipped;
+      endFailure = obj.Closing.EndFailure;
+      clear tail;
+    end
+
+    % The last of the end, however it ended: a warm-up cut short leaves the
+    % cooler regulating at the setpoint it holds; the state line; the
+    % journal detached and let go.
+    function conclude(obj, cam)
+      closing = obj.Closing;
+      failure = closing.Failure;
+      endFailure = closing.EndFailure;
+      try
+        if closing.Cut
+          cam.holdCooler();
+          obj.say(cam, 'again');
+        end
+      catch
       end
       interrupted = ~isempty(failure) && (ischar(failure) || interrupt(failure));
       faulted = ~isempty(failure) && ~interrupted;
       if all(obj.Remaining == 0)
         state = 'done';
       elseif faulted && ~(strcmp(failure.identifier, 'brelk:Camera:temperatureNotReached') ...
-                          && strcmp(opts.OnStall, 'stop'))
+                          && strcmp(obj.Options.OnStall, 'stop'))
         state = 'failed';
       else
         state = 'stopped';  % by 'OnStall' 'stop' or a Ctrl-C
       end
+      obj.State = state;
       fields = struct('State', state);
       if faulted
         fields.Identifier = failure.identifier;
@@ -704,11 +716,11 @@ classdef Sequence < handle
         fields.EndIdentifier = endFailure.identifier;
         fields.EndMessage = endFailure.message;
       end
-      if skipped
+      if closing.Cut
         fields.EndSkipped = true;  % a second Ctrl-C cut the end short
       end
-      [fields.Cooler, fields.Setpoint] = cam.coolerNow();
       try
+        [fields.Cooler, fields.Setpoint] = cam.coolerNow();
         if strcmp(cam.State, 'closed') && ~isempty(obj.Journal)
           cam.noteTo(obj.Journal, 'sequence', withWhat('state', fields));
         else
@@ -716,9 +728,11 @@ classdef Sequence < handle
         end
       catch
       end
-      obj.State = state;
-      if attached
-        cam.unrecord(obj.Journal);
+      try
+        if closing.Attached
+          cam.unrecord(obj.Journal);
+        end
+      catch
       end
       if ~isempty(obj.Part)
         obj.Part.release();
@@ -728,8 +742,14 @@ classdef Sequence < handle
       end
     end
 
+    % Ctrl-C, which in MATLAB, and in Octave when it is a real one, no catch
+    % sees: the end runs from run's onCleanup.
     function interrupted(obj, cam, attached)
       if ~obj.Ended
+        try
+          obj.say(cam, 'first');
+        catch
+        end
         try
           obj.finish(cam, attached, 'interrupted');
         catch err
