@@ -100,7 +100,7 @@ if mount -t tmpfs -o size=64k tmpfs "$probe" 2>/dev/null; then
   journal=$disk/night.jsonl
   dd if=/dev/zero of="$disk/fill" bs=4096 count=14 2>/dev/null
   out=$work/full.out
-  if night "$journal" >"$out" 2>&1; then
+  if (night "$journal") >"$out" 2>&1; then
     echo "rehearsal: a night on a full disk ended without an error" >&2; exit 1
   fi
   grep -q "Writing the journal $journal failed: No space left on device" "$out" || {
