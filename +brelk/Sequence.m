@@ -474,7 +474,6 @@ classdef Sequence < handle
         obj.Checks.raise('invalidValue', 'The journal %s holds a frame %s of step %s, which its plan does not have.', ...
                          journal, obj.Checks.describe(indices{bad}), obj.Checks.describe(steps{bad}));
       end
-      [frames.Step] = deal(steps{:});
       obj.Frames = frames;
       for s = 1:numel(counts)
         mine = find(step == s);

@@ -69,10 +69,12 @@ sleep 0.2                            # into the next frame
 kill -9 "$winner"
 wait "$winner" 2>/dev/null || true
 # Two Ctrl-Cs: frames, then the warm-up; the session then ends by itself.
+done=$(grep -c '"Event":"exposure".*"Result":"completed"' "$journal" || true)
+ends=$(grep -c '"What":"end"' "$journal" || true)
 night & pid=$!
-await 6
+await $((done + 2))                  # two frames of its own
 kill -INT "$pid"
-await 2 '"What":"end"'
+await $((ends + 1)) '"What":"end"'
 sleep 0.5                            # into the warm-up
 kill -INT "$pid"
 for ((i = 0; i < 300; i++)); do
@@ -95,19 +97,23 @@ if mount -t tmpfs -o size=64k tmpfs "$probe" 2>/dev/null; then
   umount "$probe"
   disk=$work/disk
   mkdir "$disk"
-  mount -t tmpfs -o size=96k tmpfs "$disk"
+  mount -t tmpfs -o size=4m tmpfs "$disk"
   mounted=$disk
   journal=$disk/night.jsonl
-  dd if=/dev/zero of="$disk/fill" bs=4096 count=14 2>/dev/null
+  # 160 KiB left: a night's journal (some 300 KiB) fills it some frames in.
+  dd if=/dev/zero of="$disk/fill" bs=4096 count=984 2>/dev/null
   out=$work/full.out
   if (night "$journal") >"$out" 2>&1; then
     echo "rehearsal: a night on a full disk ended without an error" >&2; exit 1
   fi
   grep -q "Writing the journal $journal failed: No space left on device" "$out" || {
     echo "rehearsal: the full disk ended the night otherwise:" >&2; cat "$out" >&2; exit 1; }
+  taken=$(grep -c '"Event":"exposure".*"Result":"completed"' "$journal" || true)
+  [ "${taken:-0}" -ge 1 ] || { echo "rehearsal: the disk filled before any frame" >&2; exit 1; }
   rm "$disk/fill"
   (night "$journal")
   (octave "exit(rehearsal_check('$journal', 2, {'done'}, 0, 0) > 0);")
+  echo "rehearsal: the full disk stopped the night after $taken frames; resumed, each frame once"
 else
   echo "rehearsal: no tmpfs can be mounted here: the full disk is left to the suite's scripted one"
 fi
