@@ -100,14 +100,15 @@ if mount -t tmpfs -o size=64k tmpfs "$probe" 2>/dev/null; then
   mount -t tmpfs -o size=4m tmpfs "$disk"
   mounted=$disk
   journal=$disk/night.jsonl
-  # 160 KiB left: a night's journal (some 300 KiB) fills it some frames in.
-  dd if=/dev/zero of="$disk/fill" bs=4096 count=984 2>/dev/null
   out=$work/full.out
-  if (night "$journal") >"$out" 2>&1; then
+  night "$journal" >"$out" 2>&1 & pid=$!
+  await 2
+  dd if=/dev/zero of="$disk/fill" bs=4096 2>/dev/null || true   # the disk full, two frames in
+  if wait "$pid"; then
     echo "rehearsal: a night on a full disk ended without an error" >&2; exit 1
   fi
   grep -q "Writing the journal $journal failed: No space left on device" "$out" || {
-    echo "rehearsal: the full disk ended the night otherwise:" >&2; cat "$out" >&2; exit 1; }
+    echo "rehearsal: the full disk ended the night otherwise:" >&2; tail -20 "$out" >&2; exit 1; }
   taken=$(grep -c '"Event":"exposure".*"Result":"completed"' "$journal" || true)
   [ "${taken:-0}" -ge 1 ] || { echo "rehearsal: the disk filled before any frame" >&2; exit 1; }
   rm "$disk/fill"
