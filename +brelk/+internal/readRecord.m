@@ -31,8 +31,8 @@ function [out, lines] = readRecord(file, form)
 %   when that fails, which no line the checks passed should make it do),
 %   and the lines that share a set of keys are put together as one struct
 %   array each, rather than merged one by one.
-  checks = brelk.internal.Checks('readLog');
-  if nargin < 1
+  checks = feval('brelk.internal.Checks', 'readLog');  % by its full name: see readLog
+  if nargin < 1 || (isnumeric(file) && isempty(file))
     checks.raise('invalidValue', 'readLog needs the name of a record file.');
   end
   if nargin < 2
@@ -59,7 +59,7 @@ function [out, lines] = readRecord(file, form)
   lines = sort(vertcat(groups.Lines, zeros(0, 1)));
   if strcmp(form, 'groups')
     for k = 1:numel(groups)
-      groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 1);
+      groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 2);
     end
     out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
   else
@@ -199,24 +199,30 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   % a string), then a colon; the string it closes began at the quote
   % before. A key that does not end so is no valid name: its line fails
   % when decoded, with a key less than it has.
-  ends1 = find(part(1:end - 1) == 34 & part(2:end) == 58);
-  ends1 = ends1(ends1 > 1);
-  ends1 = ends1(isNameByte(part(ends1 - 1))) + shift;
-  opens = zeros(size(ends1));
-  at = counted(quotes, ends1 - 1);
-  opens(at > 0) = quotes(at(at > 0));
+  index = find(bytes(min(quotes + 1, numel(bytes))) == 58 & quotes < numel(bytes));
+  index = index(index > 1);
+  index = index(isNameByte(bytes(quotes(index) - 1)));
+  ends1 = quotes(index);
+  opens = quotes(index - 1);
   keyLine = lineOf(ends1);
+  alone = opens < starts(keyLine);  % a quote closing nothing in its line
+  bad(keyLine(alone)) = true;
+  ends1 = ends1(~alone);
+  opens = opens(~alone);
+  keyLine = keyLine(~alone);
   span = ends1 - opens - 1;
-  % A key's depth: that after the last bracket before it.
-  at = counted(brackets, ends1);
-  level = zeros(size(at));
-  level(at > 0) = depth(at(at > 0));
-  top = level == 1 & opens > 0;
+  % A key's depth: that after the last bracket before it, 1 for every key
+  % of a line with no object inside.
+  inner = accumarray(line(step > 0 & bytes(brackets) == 123), 1, [count 1]) > 1;
+  nested = inner(keyLine);
+  level = ones(size(ends1));
+  at = counted(brackets, ends1(nested));
+  level(nested) = depth(at);
+  top = level == 1;
   keys = accumarray(keyLine(top), 1, [count 1]);
   % A key inside must be a valid field name too (those at the top are
   % checked once decoded), not one that jsondecode would rename.
-  inner = find(~top & opens > 0);
-  for k = inner(:)'
+  for k = find(~top)'
     if isempty(regexp(char(bytes(opens(k) + 1:ends1(k) - 1)'), '^[A-Za-z]\w{0,62}$', 'once'))
       bad(keyLine(k)) = true;
     end
@@ -257,7 +263,6 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   signature = accumarray(keyLine, mod(hash .* (1 + 7919 * place), 2147483647), [count 1]);
 end
 
-
 function tf = isNameByte(b)
   tf = (b >= 65 & b <= 90) | (b >= 97 & b <= 122) | (b >= 48 & b <= 57) | b == 95;
 end
@@ -295,22 +300,22 @@ function ok = validUtf8(v, at)
   ok(continuation & covered) = true;
 end
 
-% How many of the sorted positions table are at or before each of at.
-function n = counted(table, at)
+% How many of the sorted positions are at or before each of at.
+function n = counted(positions, at)
   if isempty(at)
     n = zeros(size(at));
   elseif exist('OCTAVE_VERSION', 'builtin') ~= 0
-    n = lookup(table, at);
+    n = lookup(positions, at);
   else
-    [~, n] = histc(at, [table(:); Inf]);  %#ok<HISTC> lookup's count, in MATLAB
+    [~, n] = histc(at, [positions(:); Inf]);  %#ok<HISTC> lookup's count, in MATLAB
     n = reshape(n, size(at));
   end
 end
 
-% The lines keep, decoded as one flat JSON array of their top keys and
-% values in turn: each line's braces become spaces and its top colons
-% commas, so that jsondecode gives one cell column, with no struct a line
-% to take apart after. One jsondecode of them all, and only if that fails,
+% The lines keep, decoded as one flat JSON array of their values: each
+% line's braces and top keys are spaces already (see checkChunk), so that
+% jsondecode gives one cell column, with no struct a line to take apart
+% after, and no key to make. One jsondecode of them all, and only if that fails,
 % of each half, down to the lines at fault (failed).
 function [tokens, failed] = decodeLines(bytes, starts, ends, keep, keys)
   failed = false(numel(keep), 1);
@@ -382,7 +387,7 @@ function [tokens, ok] = decodeJoined(bytes, from, to, keys)
 end
 
 % The lines put together by their keys: for each set, Names (a cell row),
-% Values (a cell, a column a line) and Lines, in the order of their first
+% Values (a cell, a row a line) and Lines, in the order of their first
 % lines. The lines of a set have the same signature; its names are those
 % of its first line, decoded alone from bytes. refused: the lines whose
 % keys or fields are not the format's.
@@ -397,67 +402,119 @@ function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, star
   [~, ~, which] = unique(signature * 64 + min(keys, 63));
   [order, where] = sort(which);
   runs = [1; find(diff(order)) + 1; numel(order) + 1];
-  firsts = zeros(numel(runs) - 1, 1);
-  for k = 1:numel(runs) - 1
-    firsts(k) = min(where(runs(k):runs(k + 1) - 1));
-  end
+  firsts = where(runs(1:end - 1));  % a stable sort: each set's lines in order
   [~, sets] = sort(firsts);
+  named = namesOf(bytes, starts(lines(firsts)), ends(lines(firsts)), keys(firsts));
   for k = sets(:)'
-    member = sort(where(runs(k):runs(k + 1) - 1));
-    line = lines(member(1));
-    text = bytes(starts(line):ends(line))';
-    names = namesOf(text, keys(member(1)));
+    member = where(runs(k):runs(k + 1) - 1);
+    names = named{k};
     if ~iscell(names)
       refused = [refused; lines(member)];  %#ok<AGROW>
       continue;
     end
-    values = tokens(bsxfun(@plus, offset(member)', (1:numel(names))'));
+    at = bsxfun(@plus, offset(member), 1:numel(names));
+    values = reshape(tokens(at), size(at));  % a row too where there is one line
     ok = formatted(values, names);
     refused = [refused; lines(member(~ok))];  %#ok<AGROW>
     if any(ok)
-      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(:, ok)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
+      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(ok, :)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
     end
   end
 end
 
-% The keys of the line text (bytes), as jsondecode names them: a cell row,
-% or false when there are not count of them (a key given twice) or one is
-% not a valid field name (a letter, then letters, digits or _, 63 at most).
-% Octave can keep the names as they are written; MATLAB makes them valid,
-% so there a name must be found as it is written, as a key.
-function names = namesOf(text, count)
-  if exist('OCTAVE_VERSION', 'builtin') ~= 0
-    text = char(text);
-    names = fieldnames(jsondecode(text, 'makeValidName', false))';
-  else
-    text = native2unicode(text, 'UTF-8');
-    names = fieldnames(jsondecode(text))';
+% The keys of the lines from..to of bytes, with counts keys each, as
+% jsondecode names them: a cell row each, or false where there are not
+% count of them (a key given twice) or one is not a valid field name (a
+% letter, then letters, digits or _, 63 at most). One jsondecode for all
+% the lines, one each only if that fails. Octave can keep the names as they
+% are written; MATLAB makes them valid, so there a name must be found as it
+% is written, as a key.
+function named = namesOf(bytes, from, to, counts)
+  n = numel(from);
+  texts = cell(1, n);
+  for k = 1:n
+    texts{k} = asText(bytes(from(k):to(k))');
   end
-  valid = numel(names) == count && all(~cellfun('isempty', regexp(names, '^[A-Za-z]\w{0,62}$', 'once')));
-  for k = 1:numel(names)
-    valid = valid && ~isempty(strfind(text, ['"' names{k} '":']));
+  try
+    decoded = jsonValue(['[' strjoin(texts, ',') ']']);
+    if isstruct(decoded)
+      decoded = num2cell(decoded);
+    end
+    ok = iscell(decoded) && numel(decoded) == n;
+  catch
+    ok = false;
   end
-  if ~valid
-    names = false;
+  if ~ok
+    decoded = cell(n, 1);
+    for k = 1:n
+      try
+        decoded{k} = jsonValue(texts{k});
+      catch
+      end
+    end
+  end
+  named = cell(n, 1);
+  for k = 1:n
+    named{k} = false;
+    if ~isstruct(decoded{k})
+      continue;
+    end
+    names = fieldnames(decoded{k})';
+    valid = numel(names) == counts(k) && all(~cellfun('isempty', regexp(names, '^[A-Za-z]\w{0,62}$', 'once')));
+    for j = 1:numel(names)
+      valid = valid && ~isempty(strfind(texts{k}, ['"' names{j} '":']));
+    end
+    if valid
+      named{k} = names;
+    end
   end
 end
 
-% Which lines (columns of values, the fields names) have the format's
+function text = asText(bytes)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    text = char(bytes);
+  else
+    text = native2unicode(bytes, 'UTF-8');
+  end
+end
+
+function value = jsonValue(text)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    value = jsondecode(text, 'makeValidName', false);
+  else
+    value = jsondecode(text);
+  end
+end
+
+% Which lines (rows of values, the fields names) have the format's
 % fields of the format's classes: Time a number, UTC and Event text; Camera
 % text and Format a number, where given.
 function ok = formatted(values, names)
-  ok = true(size(values, 2), 1);
-  [present, at] = ismember({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
+  ok = true(size(values, 1), 1);
+  at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
+  present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
     return;
   end
-  ok = ok & isNumber(values(at(1), :)') & isText(values(at(2), :)') & isText(values(at(3), :)');
+  ok = ok & isNumber(values(:, at(1))) & isText(values(:, at(2))) & isText(values(:, at(3)));
   if present(4)
-    ok = ok & isText(values(at(4), :)');
+    ok = ok & isText(values(:, at(4)));
   end
   if present(5)
-    ok = ok & isNumber(values(at(5), :)');
+    ok = ok & isNumber(values(:, at(5)));
+  end
+end
+
+% Where each of the names is in the list, 0 where it is not: ismember,
+% without its checks of what it is given, which cost more than a small
+% file's reading.
+function at = placeOf(names, list)
+  same = strcmp(repmat(names(:), 1, numel(list)), repmat(list(:)', numel(names), 1));
+  [found, at] = max(same, [], 2);
+  at = reshape(at .* found, size(names));
+  if isempty(list)
+    at = zeros(size(names));
   end
 end
 
@@ -476,16 +533,16 @@ function events = together(groups, lines, count)
   names = {'Time', 'UTC', 'Event'};
   for k = 1:numel(groups)
     fresh = groups(k).Names;
-    names = [names, fresh(~ismember(fresh, names))];  %#ok<AGROW>
+    names = [names, fresh(placeOf(fresh, names) == 0)];  %#ok<AGROW>
   end
   row = zeros(count, 1);
   row(lines) = 1:numel(lines);
-  values = cell(numel(names), numel(lines));
+  values = cell(numel(lines), numel(names));
   for k = 1:numel(groups)
-    [~, field] = ismember(groups(k).Names, names);
-    values(field, row(groups(k).Lines)) = groups(k).Values;
+    field = placeOf(groups(k).Names, names);
+    values(row(groups(k).Lines), field) = groups(k).Values;
   end
-  events = cell2struct(values, names, 1);
+  events = cell2struct(values, names, 2);
   if isempty(lines)
     events = reshape(events, 0, 1);
   end
