@@ -104,6 +104,14 @@ int scripted(const char* operation) {
 
 Outcome failedWith(int error) { return Outcome{false, std::strerror(error)}; }
 
+// A number as text. Not std::to_string: its table of digits is a unique
+// global that a build without a version script would export.
+std::string decimal(unsigned long value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lu", value);
+  return text;
+}
+
 // --- text: the host's char rows as UTF-8 and back ------------------------------
 
 void appendUtf8(std::string& out, uint32_t c) {
@@ -212,7 +220,7 @@ Outcome windowsFailure(DWORD code) {
     while (length && (text[length - 1] == L'\r' || text[length - 1] == L'\n' || text[length - 1] == L' ')) --length;
     outcome.reason = narrow(text, length);
   } else {
-    outcome.reason = "Windows error " + std::to_string(code);
+    outcome.reason = "Windows error " + decimal(code);
   }
   if (text) LocalFree(text);
   return outcome;
@@ -383,7 +391,7 @@ Outcome create(const std::string& path, const uint8_t* data, size_t n) {
 }
 
 Outcome replace(const std::string& path, const uint8_t* data, size_t n) {
-  const std::string temporary = path + ".tmp-" + std::to_string(GetCurrentProcessId());
+  const std::string temporary = path + ".tmp-" + decimal(GetCurrentProcessId());
   std::wstring wideTemporary, wide;
   widen(temporary, wideTemporary);
   widen(path, wide);
@@ -517,8 +525,18 @@ int openFile(const std::string& path, int flags) {
   return fd;
 }
 
+void syncFolder(const std::string& path);
+
 Outcome append(const std::string& path, const uint8_t* data, size_t n, bool sync) {
-  const int fd = openFile(path, O_WRONLY | O_APPEND | O_CREAT);
+  // A file made here has its name synced into its folder too, so that a
+  // power cut cannot lose the synced lines with the name that holds them.
+  int fd = openFile(path, O_WRONLY | O_APPEND);
+  bool created = false;
+  if (fd < 0 && errno == ENOENT) {
+    fd = openFile(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL);
+    created = fd >= 0;
+    if (fd < 0 && errno == EEXIST) fd = openFile(path, O_WRONLY | O_APPEND);
+  }
   if (fd < 0) return lastFailure();
   struct stat before;
   const bool sized = ::fstat(fd, &before) == 0 && S_ISREG(before.st_mode);
@@ -534,7 +552,9 @@ Outcome append(const std::string& path, const uint8_t* data, size_t n, bool sync
       }
     }
   }
-  return syncAndClose(fd, outcome, sync);
+  outcome = syncAndClose(fd, outcome, sync);
+  if (created) syncFolder(path);
+  return outcome;
 }
 
 Outcome create(const std::string& path, const uint8_t* data, size_t n) {
@@ -559,7 +579,7 @@ void syncFolder(const std::string& path) {
 }
 
 Outcome replace(const std::string& path, const uint8_t* data, size_t n) {
-  const std::string temporary = path + ".tmp-" + std::to_string(::getpid());
+  const std::string temporary = path + ".tmp-" + decimal(static_cast<unsigned long>(::getpid()));
   ::unlink(temporary.c_str());  // left by a process of this id that died
   const int fd = openFile(temporary, O_WRONLY | O_CREAT | O_EXCL);
   if (fd < 0) return lastFailure();

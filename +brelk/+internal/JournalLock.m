@@ -11,7 +11,8 @@ classdef JournalLock < handle
 %   [ok, owner, takeover] = lock.acquire()
 %       ok true: the lock is this session's now. takeover is [] or the
 %       owner whose lock was taken over: a process of this computer that
-%       no longer runs (its struct as owner below), to be recorded.
+%       no longer runs (its struct as owner below), to be recorded; a
+%       struct array in the rare case of several.
 %       ok false: owner is who holds it, a struct with PID, Host, Since and
 %       Text ('process 1234 on observatory since 2026-...Z'), to refuse the
 %       run with (brelk:Sequence:journalBusy); a lock of another computer
@@ -26,8 +27,9 @@ classdef JournalLock < handle
 %   one is left alone and refused as busy, since its writer may be at work.
 %   A lock naming this process but not taken by this session (the process
 %   id of a session that died, given again) is a dead owner's too.
-%   A stale lock is renamed aside before the new one is created, so of two
-%   sessions taking it over at once only one succeeds.
+%   A stale lock is renamed aside before the new one is created, which is
+%   exclusive: of two sessions taking it over at once, one holds the lock
+%   and returns the takeover, the other is refused naming the first.
 %
 %   released = lock.release()
 %       Removes the lock if it is still this session's; false otherwise.
@@ -64,12 +66,14 @@ classdef JournalLock < handle
       end
       me = brelkfile('pid');
       host = brelkfile('host');
+      missing = '';                                 % the reason of a create that failed with no lock there
       for attempt = 1:5
         token = newToken(me);
         since = utcNow();
         line = jsonencode(struct('PID', me, 'Host', host, 'Since', since, 'Journal', obj.Journal, 'Token', token));
         [created, reason] = brelkfile('create', obj.File, utf8([line char(10)]));
         if created
+          takeover = obj.collect();
           obj.Token = token;
           taken('add', token);
           ok = true;
@@ -77,12 +81,17 @@ classdef JournalLock < handle
           owner = struct('PID', me, 'Host', host, 'Since', since, 'Text', describe(me, host, since));
           return;
         end
-        if ~strcmp(brelkfile('kind', obj.File), 'file')
-          if strcmp(brelkfile('kind', obj.File), 'missing')
-            continue;                               % released as we looked: try again
+        kind = brelkfile('kind', obj.File);
+        if ~strcmp(kind, 'file')
+          if strcmp(kind, 'missing') && ~strcmp(reason, missing)
+            missing = reason;                       % released as we looked, perhaps: once more
+            continue;
           end
+          owner = [];
+          takeover = [];
           return;                                   % cannot be made: reason says why
         end
+        missing = '';
         reason = '';
         [owner, text] = obj.read();
         if isempty(text)
@@ -101,9 +110,7 @@ classdef JournalLock < handle
           owner = rmfield(owner, 'Token');
           return;
         end
-        if obj.setAside(text, token)
-          takeover = rmfield(owner, 'Token');
-        end
+        obj.setAside(text, token);
         owner = [];
       end
       if isempty(owner)
@@ -140,29 +147,8 @@ classdef JournalLock < handle
     % The lock's owner, [] where it does not parse; text: the file's
     % text, '' where it is gone.
     function [owner, text] = read(obj)
-      owner = [];
-      text = '';
-      id = fopen(obj.File, 'r');
-      if id < 0
-        return;
-      end
-      text = fread(id, [1 4096], '*char');
-      fclose(id);
-      if sum(text == '{') ~= 1 || any(text == '[')
-        return;                                     % ours are flat: nothing deep is parsed
-      end
-      try
-        value = jsondecode(text);
-      catch
-        return;
-      end
-      good = isstruct(value) && isscalar(value) && all(isfield(value, {'PID', 'Host', 'Since', 'Token'})) && ...
-             isnumeric(value.PID) && isscalar(value.PID) && value.PID >= 1 && value.PID == round(value.PID) && ...
-             ischar(value.Host) && ischar(value.Since) && ischar(value.Token);
-      if good
-        owner = struct('PID', double(value.PID), 'Host', value.Host, 'Since', value.Since, 'Token', value.Token, ...
-                       'Text', describe(value.PID, value.Host, value.Since));
-      end
+      text = readText(obj.File);
+      owner = parsed(text);
     end
 
     % Seconds since the lock file was last written.
@@ -174,28 +160,78 @@ classdef JournalLock < handle
       end
     end
 
-    % The stale lock renamed aside, then removed: true when it was the one
-    % read (text), so that of two takers only one counts a takeover. A lock
-    % another taker made meanwhile is put back.
-    function ok = setAside(obj, text, token)
+    % The stale lock renamed aside, if it is still the one read (text): a
+    % lock another taker made meanwhile is put back. It stays aside until
+    % whoever then makes the lock collects it: that one records the takeover,
+    % even where another session set it aside.
+    function setAside(obj, text, token)
       aside = sprintf('%s.stale-%s', obj.File, token);
-      ok = brelkfile('rename', obj.File, aside);
-      if ~ok
+      if ~brelkfile('rename', obj.File, aside)
         return;                                     % another taker was first
       end
-      id = fopen(aside, 'r');
-      moved = '';
-      if id >= 0
-        moved = fread(id, [1 4096], '*char');
-        fclose(id);
-      end
-      ok = strcmp(moved, text);
-      if ok
-        brelkfile('remove', aside);
-      else
+      if ~strcmp(readText(aside), text)
         brelkfile('rename', aside, obj.File);
       end
     end
+
+    % The owners of the locks set aside, each removed: a struct array
+    % (PID, Host, Since, Text), [] for none. Of two collectors, the one that
+    % removes a file has it.
+    function owners = collect(obj)
+      owners = [];
+      [folder, name, extension] = fileparts(obj.File);
+      prefix = [name extension '.stale-'];
+      listed = dir(folder);
+      for k = 1:numel(listed)
+        if listed(k).isdir || ~strncmp(listed(k).name, prefix, numel(prefix))
+          continue;
+        end
+        aside = fullfile(folder, listed(k).name);
+        owner = parsed(readText(aside));
+        if brelkfile('remove', aside)
+          if isempty(owner)
+            owner = struct('PID', NaN, 'Host', '', 'Since', '', 'Token', '', 'Text', 'a lock file that did not parse');
+          end
+          owner = rmfield(owner, 'Token');
+          if isempty(owners)
+            owners = owner;
+          else
+            owners(end + 1) = owner;  %#ok<AGROW>
+          end
+        end
+      end
+    end
+  end
+end
+
+% A file's text (its first 4 KiB: a lock is one short line), '' where it
+% cannot be read.
+function text = readText(file)
+  text = '';
+  id = fopen(file, 'r');
+  if id >= 0
+    text = fread(id, [1 4096], '*char');
+    fclose(id);
+  end
+end
+
+% The owner a lock's text names, [] where it does not parse as one.
+function owner = parsed(text)
+  owner = [];
+  if isempty(text) || sum(text == '{') ~= 1 || any(text == '[')
+    return;                                         % ours are flat: nothing deep is parsed
+  end
+  try
+    value = jsondecode(text);
+  catch
+    return;
+  end
+  good = isstruct(value) && isscalar(value) && all(isfield(value, {'PID', 'Host', 'Since', 'Token'})) && ...
+         isnumeric(value.PID) && isscalar(value.PID) && value.PID >= 1 && value.PID == round(value.PID) && ...
+         ischar(value.Host) && ischar(value.Since) && ischar(value.Token);
+  if good
+    owner = struct('PID', double(value.PID), 'Host', value.Host, 'Since', value.Since, 'Token', value.Token, ...
+                   'Text', describe(value.PID, value.Host, value.Since));
   end
 end
 

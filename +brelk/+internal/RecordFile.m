@@ -30,7 +30,10 @@ classdef RecordFile
         checks.raise('invalidValue', '%s must be a file name, not text holding a NUL character.', name);
       end
       file = fromCurrentFolder(checks, name, file, windows);
-      kind = brelkfile('kind', file);
+      [kind, reason] = brelkfile('kind', file);
+      if ~isempty(reason)
+        checks.raise('invalidValue', '%s names %s, which cannot be looked at: %s.', name, file, reason);
+      end
       switch kind
         case 'file'
         case 'missing'

@@ -181,10 +181,14 @@ classdef Recorder < handle
     % One line's bytes, LF-ended: pairs is a n x 2 cell of names and values.
     function bytes = encode(obj, pairs, nul)
       text = jsonencode(cell2struct(pairs(:, 2), pairs(:, 1), 1));
-      if nul
+      if nul && obj.Octave
         % Octave's jsonencode ends a text at a NUL: each was marked by a
         % byte no valid UTF-8 text holds.
         text = strrep(text, char(255), '\u0000');
+      elseif nul
+        % In MATLAB by a lone surrogate, which no cleaned text holds, as
+        % jsonencode may write it.
+        text = strrep(strrep(strrep(text, char(55296), '\u0000'), '\uD800', '\u0000'), '\ud800', '\u0000');
       end
       if obj.Octave
         bytes = [uint8(text) uint8(10)];
@@ -216,14 +220,20 @@ function seconds = posixNow()
 end
 
 % The values with every text made valid (see validText), at any depth of
-% cells and structs; nul: a NUL was marked. Texts of printable ASCII, the
-% usual, are only looked at.
+% cells and structs; nul: a NUL was marked. Texts without NUL and, in
+% Octave, without bytes above 127 (in MATLAB without surrogates), the usual,
+% are only looked at.
 function [values, nul] = cleaned(values, octave)
   nul = false;
   for k = 1:numel(values)
     value = values{k};
     if ischar(value)
-      if any(value(:) < 32 | value(:) > 126)
+      if octave
+        odd = any(value(:) > 127 | value(:) == 0);
+      else
+        odd = any(value(:) == 0 | (value(:) >= 55296 & value(:) <= 57343));
+      end
+      if odd
         [values{k}, marked] = validText(value, octave);
         nul = nul || marked;
       end

@@ -5,7 +5,7 @@ function tests = test_record_write
 % names a 'LogFile' is given by, and the lock of a journal.
   tests = {@brelkfile_says_what_the_system_did, @brelkfile_refuses_misuse, @lines_are_format_2_and_valid_utf8, ...
            @a_full_disk_warns_at_every_line_and_leaves_whole_lines, @log_files_as_they_were_named, ...
-           @a_journal_has_one_runner};
+           @a_journal_has_one_runner, @two_sessions_taking_over_a_dead_owners_lock_one_wins};
 end
 
 function brelkfile_says_what_the_system_did
@@ -77,6 +77,40 @@ function brelkfile_refuses_misuse
     check({identifier, message}, {'brelk:brelkfile:invalidValue', [prefix cases{k, 2}]}, 'case %d', k);
   end
   check(brelkfile('kind', 'x'), 'missing', 'nothing was written');
+
+  % Every input of every operation given a value of another class or
+  % shape: refused as invalidValue, or answered, and never anything else.
+  folder = tempname();
+  mkdir(folder);
+  here = pwd();
+  cleanup = onCleanup(@() cd(here));
+  cd(folder);
+  odd = {[], {}, struct(), int8(1), single(1), 1 + 2i, sparse(1), [true false], @sin, ['ab'; 'cd'], NaN, Inf, ...
+         -Inf, 1e20, uint8([]), zeros(1, 0), 'x', true, uint8(65), int64(3), {'a'}, char(zeros(1, 0)), ...
+         uint8([1 2; 3 4])};
+  calls = {{'append', 'f', uint8(65), false}, {'create', 'g', uint8(65)}, {'replace', 'h', uint8(65)}, ...
+           {'rename', 'none', 'other'}, {'remove', 'none'}, {'kind', 'f'}, {'canonical', 'f'}, {'alive', 1}, ...
+           {'script', 'append', 'EIO', 1}};
+  unexpected = {};
+  for c = 1:numel(calls)
+    for at = 1:numel(calls{c})
+      for v = 1:numel(odd)
+        args = calls{c};
+        args{at} = odd{v};
+        try
+          brelkfile(args{:});
+        catch err
+          if ~strcmp(err.identifier, 'brelk:brelkfile:invalidValue')
+            unexpected{end + 1} = sprintf('%s, input %d, odd value %d: %s', calls{c}{1}, at, v, err.message);  %#ok<AGROW>
+          end
+        end
+        brelkfile('unscript');
+      end
+    end
+  end
+  check(unexpected, {}, 'only invalidValue');
+  cd(here);
+  remove_folder(folder);
 end
 
 % Every line names the camera; the first after each attach says its format.
@@ -221,6 +255,8 @@ function log_files_as_they_were_named
                         'kind of file.']
     'missing/x.jsonl', sprintf('Option ''LogFile'' names %s, in the folder %s, which does not exist.', ...
                                fullfile(root, 'missing', 'x.jsonl'), fullfile(root, 'missing'))
+    repmat('n', 1, 300), sprintf('Option ''LogFile'' names %s, which cannot be looked at: File name too long.', ...
+                                 fullfile(root, repmat('n', 1, 300)))
     'rel.jsonl/x',     sprintf('Option ''LogFile'' names %s, in %s, which is not a folder.', ...
                                fullfile(root, 'rel.jsonl', 'x'), fullfile(root, 'rel.jsonl'))};
   for k = 1:size(refused, 1)
@@ -265,6 +301,11 @@ function a_journal_has_one_runner
   check({other.release(), exist(lockfile, 'file')}, {false, 2}, 'and cannot release the first''s');
   check(mine.release(), true, 'released');
   check(exist(lockfile, 'file'), 0, 'removed');
+  brelkfile('script', 'create', 'EACCES');
+  [ok, owner, takeover, reason] = mine.acquire();
+  brelkfile('unscript');
+  check({ok, owner, takeover, reason, mine.held()}, {false, [], [], 'Permission denied', false}, ...
+        'a lock that cannot be made says why');
 
   % Locks of others, written as another process would.
   [~, out] = system('sleep 120 >/dev/null 2>&1 & echo $!');
@@ -310,6 +351,55 @@ function a_journal_has_one_runner
   [ok, ~, takeover] = mine.acquire();
   check({ok, takeover.PID}, {true, NaN}, 'old: a dead writer''s, taken over');
   mine.release();
+end
+
+% Two sessions (two octave-cli processes) find the lock of a dead owner and
+% take it over at the same moment: one holds it, the other is refused and
+% names the winner.
+function two_sessions_taking_over_a_dead_owners_lock_one_wins
+  brelk_octave_only('octave-cli started as a second session');
+  folder = tempname();
+  mkdir(folder);
+  cleanup = onCleanup(@() remove_folder(folder));
+  journal = fullfile(folder, 'night.jsonl');
+  write_lock([journal '.lock'], 2147483646, brelkfile('host'));   % no such process
+  toolbox = fileparts(which('brelkfile'));
+  child = fullfile(folder, 'taker.m');
+  fid = fopen(child, 'w');
+  fprintf(fid, ['addpath(''%s''); name = getenv(''TAKER''); folder = ''%s'';\n' ...
+                'fclose(fopen(fullfile(folder, [name ''.ready'']), ''w''));\n' ...
+                'for k = 1:6000, if exist(fullfile(folder, ''go''), ''file''), break; end, pause(0.005); end\n' ...
+                'lock = brelk.internal.JournalLock(''%s''); [ok, owner, takeover] = lock.acquire();\n' ...
+                'fid = fopen(fullfile(folder, [name ''.out'']), ''w'');\n' ...
+                'fprintf(fid, ''%%d %%d %%d %%d'', ok, brelkfile(''pid''), owner.PID, ~isempty(takeover)); fclose(fid);\n' ...
+                'for k = 1:6000, if exist(fullfile(folder, ''done''), ''file''), break; end, pause(0.01); end\n' ...
+                'lock.release();\n'], toolbox, folder, journal);
+  fclose(fid);
+  for name = {'a', 'b'}
+    system(sprintf('cd "%s" && TAKER=%s octave-cli --no-init-file --no-history --quiet taker.m >/dev/null 2>&1 &', ...
+                   folder, name{1}));
+  end
+  wait_for(fullfile(folder, {'a.ready', 'b.ready'}));
+  fclose(fopen(fullfile(folder, 'go'), 'w'));
+  wait_for(fullfile(folder, {'a.out', 'b.out'}));
+  results = [sscanf(fileread(fullfile(folder, 'a.out')), '%d')'; sscanf(fileread(fullfile(folder, 'b.out')), '%d')'];
+  fclose(fopen(fullfile(folder, 'done'), 'w'));
+  winner = find(results(:, 1) == 1);
+  check(numel(winner), 1, 'one holds the lock: %s', mat2str(results));
+  loser = 3 - winner;
+  check({results(winner, 4), results(loser, 1), results(loser, 3)}, {1, 0, results(winner, 2)}, ...
+        'the winner took it over; the other is refused, naming it: %s', mat2str(results));
+  check(isempty(dir([journal '.lock.stale-*'])), true, 'nothing left aside');
+end
+
+function wait_for(files)
+  for k = 1:1200
+    if all(cellfun(@(file) exist(file, 'file') == 2, files))
+      return;
+    end
+    pause(0.05);
+  end
+  error('test:timeout', 'waited a minute for %s', strjoin(files, ', '));
 end
 
 function bytes = read_bytes(file)

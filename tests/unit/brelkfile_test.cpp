@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -14,7 +12,11 @@
 #include "mexhost_loader.h"
 
 #if defined(_WIN32)
+#  ifndef NOMINMAX
+#    define NOMINMAX
+#  endif
 #  include <process.h>
+#  include <windows.h>
 #else
 #  include <unistd.h>
 #endif
@@ -100,11 +102,22 @@ mxArray* flag(bool value) {
   return a;
 }
 
+// A file's bytes, by its UTF-8 name (widened on Windows, as brelkfile does).
 std::string contents(const std::string& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+#if defined(_WIN32)
+  std::wstring wide(file.size(), L'\0');
+  wide.resize(static_cast<size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, file.data(), static_cast<int>(file.size()), &wide[0], static_cast<int>(wide.size()))));
+  std::FILE* in = _wfopen(wide.c_str(), L"rb");
+#else
+  std::FILE* in = std::fopen(file.c_str(), "rb");
+#endif
+  std::string text;
+  if (!in) return text;
+  char buffer[4096];
+  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, n);
+  std::fclose(in);
+  return text;
 }
 
 std::string systemReason(int error) { return std::strerror(error); }
@@ -151,7 +164,8 @@ TEST_F(BrelkfileTest, AppendsWriteEveryByteAtTheEndUnderTheNameGiven) {
     EXPECT_TRUE(a.flag()) << a.str(1);
     EXPECT_EQ(a.str(1), "");
   }
-  EXPECT_EQ(contents(file), line1 + line2);
+  const std::string written = contents(file);
+  EXPECT_TRUE(written == line1 + line2) << written.size() << " bytes, " << written.substr(0, 20);
   // An empty row writes nothing and creates the file; 1 and 0 stand for true and false.
   Answer empty = call(1, {text(u"append"), path(in("empty")), mextest::empty(mxUINT8_CLASS), number(1)});
   EXPECT_TRUE(empty.flag());
