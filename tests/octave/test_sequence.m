@@ -183,8 +183,8 @@ function resume_takes_only_the_frames_not_done
   lastwarn('');
   whole = brelk.readLog(file);              % the half line, ended, is followed by whole ones
   [message, identifier] = lastwarn();
-  check({identifier, message}, {'brelk:readLog:skippedLines', sprintf(['%s: skipped line %d, not whole lines of ' ...
-        'the record format.'], file, third + 4)}, 'the half line, on its own');
+  check({identifier, message}, {'brelk:readLog:skippedLines', sprintf(['%s: skipped line %d, not whole lines ' ...
+        'of the record format.'], file, third + 4)}, 'the half line, on its own');
   own = whole(strcmp({whole.Event}, 'sequence'));
   check({own.What}, {'plan', 'state', 'frame', 'frame', 'frame', 'plan', 'state', 'frame', 'frame', 'end', 'state'}, ...
         'the first run''s events up to the cut, the second''s');
