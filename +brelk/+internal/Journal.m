@@ -13,7 +13,7 @@ classdef Journal < handle
 %     Journal.counts(frames, filter, slot)  which records count as done
 %                  frames of a step
 %   and, as an object, the file a running sequence owns:
-%     j = Journal(file)       file made absolute
+%     j = Journal(file)       file: absolute (RecordFile.absolute)
 %     j.acquire(checks)  takes the lock beside it for this process
 %                  (brelk.internal.JournalLock); a live owner raises
 %                  journalBusy; a dead owner's lock is taken over, and the
