@@ -462,12 +462,14 @@ classdef Sequence < handle
       counts = [obj.Steps{:, 3}];
       steps = {frames.Step};
       indices = {frames.Index};
-      good = cellfun(@isWhole, steps) & cellfun(@isWhole, indices);
+      % Numbers as jsondecode gives them, looked at without a call a frame.
+      good = cellfun('isclass', steps, 'double') & cellfun('prodofsize', steps) == 1 & ...
+             cellfun('isclass', indices, 'double') & cellfun('prodofsize', indices) == 1;
       step = zeros(size(steps));
       index = zeros(size(steps));
       step(good) = [steps{good}];
       index(good) = [indices{good}];
-      good = good & step >= 1 & step <= numel(counts);
+      good = good & step == round(step) & index == round(index) & step >= 1 & step <= numel(counts);
       good(good) = index(good) >= 1 & index(good) <= counts(step(good));
       bad = find(~good, 1);
       if ~isempty(bad)
@@ -939,10 +941,6 @@ function text = asText(value)
   else
     text = '?';
   end
-end
-
-function tf = isWhole(value)
-  tf = isnumeric(value) && isscalar(value) && isreal(value) && value == round(value);
 end
 
 % The camera no longer answers: open it again before the retry.

@@ -228,8 +228,7 @@ classdef Journal < handle
       if ~isnan(slot)
         done = done & slots == slot;
       elseif ischar(filter)
-        named = {frames.Filter};
-        done = done & cellfun(@(n) ischar(n) && strcmpi(n, filter), named);
+        done = done & strcmpi({frames.Filter}, filter);
       else
         done = done & slots == filter;
       end
