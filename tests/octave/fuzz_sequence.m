@@ -24,8 +24,11 @@ function fuzz_sequence(seed, nights, first)
   here = pwd;
   cd(fileparts(mfilename('fullpath')));  % the toolbox's +brelk, not a checkout's
   back = onCleanup(@() cd(here));  %#ok<NASGU>
-  quiet = warning('off', 'brelk:Camera:recordFailed');
+  % Warned as a bad night warns: the disk, and an end the faults broke.
+  quiet = [warning('query', 'brelk:Camera:recordFailed'), warning('query', 'brelk:Sequence:endFailed')];
   loud = onCleanup(@() warning(quiet));  %#ok<NASGU>
+  warning('off', 'brelk:Camera:recordFailed');
+  warning('off', 'brelk:Sequence:endFailed');
   fprintf('Sequence fuzz: seed %d, nights %d to %d\n', seed, first, nights);
   started = tic;
   endings = {};
