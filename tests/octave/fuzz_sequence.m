@@ -68,8 +68,9 @@ function ending = run_night()
   seq = brelk.Sequence(steps, 'Journal', file, 'ProgressFcn', [], 'Retries', randi([0 3]), ...
                        'RetryPause', 10 * randi([0 3]), 'AtEnd', ends{randi(3)}, 'CoolTo', cool{randi(2)});
   % The faults, at times of the night's first hour of camera time.
+  resets = containers.Map({'at'}, {zeros(1, 0)});
   faults = {@() brelkfile('script', 'append', 'ENOSPC', randi(30)), ...
-            @() evalc('BRELK_11_CloseCamera(''SIM-MONO'')'), ...
+            @() reset(resets), ...
             @() brelksim('script', 'OpenBRELKCCD', 0, randi(6)), ...
             @() evalc(sprintf('BRELK_8_SetCFWTarget(''SIM-MONO'', ''%d'')', randi(7) - 1)), ...
             @() brelksim('script', 'ExpBRELKCCDSingleFrame', -1, 1)};
@@ -101,8 +102,18 @@ function ending = run_night()
   back = brelk.Sequence.resume(file);
   expect(strcmp(back.State, 'done') && isequal(back.Done, counts), 'read back %s, %s of %s', back.State, ...
          mat2str(back.Done'), mat2str(counts'));
-  % Each planned frame completed once in the journal, at its step's slot.
+  % Each planned frame completed once in the journal, at its step's slot;
+  % none of the first run's while a reset took the camera (the first
+  % camera's times are the simulator's: both start at 0).
   events = brelk.readLog(file);
+  plans = find(strcmp({events.What}, 'plan'));
+  first = events(1:min([plans(2:end) - 1, numel(events)]));
+  first = first(strcmp({first.Event}, 'exposure') & strcmp({first.Result}, 'completed'));
+  for r = resets('at')
+    hit = [first.Time] < r & r < [first.Time] + [first.Duration];
+    expect(~any(hit), 'a frame counted completed though the camera was reset %g s into it', ...
+           r - min([first(hit).Time]));
+  end
   taken = events(strcmp({events.Event}, 'exposure') & strcmp({events.Result}, 'completed'));
   taken = taken(~cellfun(@isempty, {taken.Step}));
   names = {'L', 'Ha', 'OIII', '4', '5', '6', '7'};
@@ -139,6 +150,11 @@ function ending = run_once(seq, cam, file)
   end
   expect(exist([file '.lock'], 'file') == 0, 'the lock was left after a run that ended %s', ending);
   expect(~strcmp(seq.State, 'running'), 'still running after run returned');
+end
+
+function reset(resets)
+  evalc('BRELK_11_CloseCamera(''SIM-MONO'')');
+  resets('at') = [resets('at'), brelksim('now')];
 end
 
 function fire(armed, fault)
