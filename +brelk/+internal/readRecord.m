@@ -26,11 +26,17 @@ function [out, lines] = readRecord(file, form)
 %
 %   The work is done on the whole file at once, as Octave and MATLAB do it
 %   fast: the bytes are checked vectorised (UTF-8, NUL, strings, brackets
-%   and keys, by their positions), the good lines are joined into one JSON
-%   array for a single jsondecode (halved down to the line at fault only
-%   when that fails, which no line the checks passed should make it do),
-%   and the lines that share a set of keys are put together as one struct
-%   array each, rather than merged one by one.
+%   and keys, by their positions); each good line's braces and top keys
+%   are made spaces, so that its values alone, joined with the others' into
+%   one flat JSON array, take a single jsondecode (halved down to the line
+%   at fault only when that fails, which a line the checks passed seldom
+%   makes it do); the lines whose keys hash alike are one set, named by
+%   its first line, and go into the result as one block, never a line at a
+%   time.
+%
+%   In Octave, call it as feval('brelk.internal.readRecord', ...): written
+%   brelk.internal.readRecord(...), a call goes through the stand-in for
+%   the package (toolbox/octave), which costs tens of milliseconds.
   checks = feval('brelk.internal.Checks', 'readLog');  % by its full name: see readLog
   if nargin < 1 || (isnumeric(file) && isempty(file))
     checks.raise('invalidValue', 'readLog needs the name of a record file.');
@@ -236,11 +242,11 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   long = span > 63;  % no name
   bad(keyLine(long)) = true;
   % Longest first, so that the keys still going at each byte are the first.
-  [length, order] = sort(span .* ~long, 'descend');
+  [sizes, order] = sort(span .* ~long, 'descend');
   local = opens(order) - shift;
-  hash = length;
+  hash = sizes;
   part(local) = 32;
-  going = flipud(cumsum(flipud(accumarray(length + 1, 1))));  % going(j + 1): keys of j bytes or more
+  going = flipud(cumsum(flipud(accumarray(sizes + 1, 1))));  % going(j + 1): keys of j bytes or more
   for j = 1:numel(going) - 1
     at = local(1:going(j + 1)) + j;
     hash(1:going(j + 1)) = hash(1:going(j + 1)) * 31 + double(part(at));
@@ -510,11 +516,12 @@ end
 % without its checks of what it is given, which cost more than a small
 % file's reading.
 function at = placeOf(names, list)
-  same = strcmp(repmat(names(:), 1, numel(list)), repmat(list(:)', numel(names), 1));
-  [found, at] = max(same, [], 2);
-  at = reshape(at .* found, size(names));
-  if isempty(list)
-    at = zeros(size(names));
+  at = zeros(size(names));
+  for k = 1:numel(names)
+    found = find(strcmp(list, names{k}), 1);
+    if ~isempty(found)
+      at(k) = found;
+    end
   end
 end
 

@@ -8,7 +8,8 @@ function tests = test_read_log
   tests = {@a_line_cut_at_any_byte_is_skipped_alone, @hostile_lines_are_skipped_and_the_rest_kept, ...
            @a_byte_order_mark_and_crlf_are_ignored, @files_that_cannot_be_read, ...
            @names_round_trip_and_fields_are_united, @format_1_and_format_2_read_alike, ...
-           @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back};
+           @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back, ...
+           @random_damage_to_a_line_spares_the_others};
 end
 
 % A journal killed as it wrote a line holding multi-byte characters (2, 3
@@ -23,7 +24,7 @@ function a_line_cut_at_any_byte_is_skipped_alone
   next = line_of(3, 'sequence', '"What":"state","State":"running"');
   write_bytes(file, [first cut next]);
   whole = brelk.readLog(file);
-  check({whole.Filter}, {'L', ['H' char([206 177 32 226 152 137 32 240 157 155 188])], []}, 'the lines whole');
+  check({whole.Filter}, {'L', utf8(['H' char([206 177 32 226 152 137 32 240 157 155 188])]), []}, 'the lines whole');
   body = cut(1:end - 1);                   % without its LF
   for n = 0:numel(body)
     for followed = [false true]
@@ -105,7 +106,7 @@ function hostile_lines_are_skipped_and_the_rest_kept
     'an odd key inside', ['{' head ',"Part":{"a b":1}}'], {}
     'a key given twice', ['{' head ',"Part":1,"Part":2}'], {}
     'Time given twice', ['{"Time":1,' head '}'], {}
-    'a huge number', ['{' head ',"Power":1e999}'], {}
+    'a huge number', ['{' head ',"Power":1e999}'], huge()
     'a bare word', ['{' head ',"Power":yes}'], {}
     'a trailing comma', ['{' head ',}'], {}
     'a single quote string', ['{' head ',"Part":''x''}'], {}
@@ -205,8 +206,8 @@ function names_round_trip_and_fields_are_united
   events = brelk.readLog(file);
   check(fieldnames(events)', {'Time', 'UTC', 'Event', 'Part', 'State', 'Slot', 'Filter', 'Function', 'Inputs', ...
         'Status', 'Text', 'Identifier', 'Message'}, 'the fields in the order they come');
-  check({events.Filter}, {name, [], 'L', []}, 'the names as written');
-  check({events.Text}, {[], sprintf('-10.5 %s\n', char([226 132 131])), [], []}, 'an escaped character');
+  check({events.Filter}, {utf8(name), [], 'L', []}, 'the names as written');
+  check({events.Text}, {[], sprintf('-10.5 %s\n', utf8(char([226 132 131]))), [], []}, 'an escaped character');
   check({events.Slot, events.Inputs, events.Identifier}, {2, [], 1, [], [], [], [], [], [], [], [], ...
         'brelk:Camera:sdkFailed'}, '[] where an event has none');
   check(size(events), [4 1], 'a column');
@@ -284,6 +285,70 @@ function text = disp_of(args)
   text = strtrim(evalc('disp(args)'));
 end
 
+% A line of a real journal damaged at random (bytes changed, put in or
+% taken out, the line cut), 200 times: readLog raises nothing, keeps every
+% other line as it was, and names the damaged line when it skips it.
+function random_damage_to_a_line_spares_the_others
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  addpath(fullfile(fileparts(fileparts(fileparts(mfilename('fullpath')))), 'benchmarks', 'octave'));
+  record_journal(file, 30, 2);
+  text = fileread(file);
+  lines = strsplit(text(1:end - 1), char(10));
+  whole = brelk.readLog(file);
+  rng(20261213);
+  hostile = [0 9 13 32 34 44 58 91 92 93 123 125 128 191 192 195 224 237 240 244 255 double('{}[]":,\0e-+.')];
+  for trial = 1:200
+    k = randi(numel(lines));
+    damaged = double(lines{k});
+    for change = 1:randi(3)
+      at = randi(numel(damaged) + 1);
+      switch randi(4)
+        case 1  % a byte changed
+          damaged(min(at, numel(damaged))) = hostile(randi(numel(hostile)));
+        case 2  % a byte put in
+          damaged = [damaged(1:at - 1), hostile(randi(numel(hostile))), damaged(at:end)];
+        case 3  % a byte taken out
+          damaged(min(at, numel(damaged))) = [];
+        case 4  % cut
+          damaged = damaged(1:at - 1);
+      end
+    end
+    spoiled = lines;
+    spoiled{k} = char(damaged);
+    write_bytes(file, [strjoin(spoiled, char(10)) char(10)]);
+    [events, warned] = read_warned(file);
+    others = [1:k - 1, k + 1:numel(lines)];
+    times = [events.Time];
+    kept_others = ismember([whole(others).Time], times);
+    check(all(kept_others), true, 'trial %d, line %d damaged (%s): the other lines kept', trial, k, ...
+          char(damaged));
+    if numel(events) == numel(lines) - 1
+      if isempty(damaged) || isequal(damaged, 13)  % an empty line, passed over
+        check(warned, {}, 'trial %d: an empty line', trial);
+      else
+        check(warned, {sprintf('%s: skipped line %d, not whole lines of the record format.', file, k)}, ...
+              'trial %d: the damaged line named', trial);
+      end
+      expected = whole(others);
+      differ = {};
+      for name = fieldnames(whole)'
+        if isfield(events, name{1})
+          same = isequal({events.(name{1})}, {expected.(name{1})});
+        else
+          same = all(cellfun('isempty', {expected.(name{1})}));
+        end
+        if ~same
+          differ{end + 1} = name{1};  %#ok<AGROW>
+        end
+      end
+      check(differ, {}, 'trial %d: the others'' fields as they were', trial);
+    else
+      check({numel(events), warned}, {numel(lines), {}}, 'trial %d: the damaged line kept, whole', trial);
+    end
+  end
+end
+
 function line = line_of(t, event, fields)
   line = sprintf('{"Time":%g,"UTC":"2026-12-10T21:00:%06.3fZ","Event":"%s",%s}\n', t, t, event, fields);
 end
@@ -304,6 +369,26 @@ function [events, warned] = read_warned(file)
     check(identifier, 'brelk:readLog:skippedLines', 'the warning of %s', file);
     check(numel(strfind(output, message)), 1, 'one warning for %s', file);
     warned = {message};
+  end
+end
+
+% The text UTF-8 bytes (as chars) stand for, as the host holds it: Octave
+% keeps the bytes, MATLAB a char a UTF-16 code unit.
+function text = utf8(bytes)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    text = bytes;
+  else
+    text = native2unicode(uint8(bytes), 'UTF-8');
+  end
+end
+
+% A number beyond a double: Octave's jsondecode refuses the line, MATLAB's
+% reads Inf.
+function kept = huge()
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    kept = {};
+  else
+    kept = {'Power', Inf};
   end
 end
 
