@@ -24,7 +24,11 @@ work=$(mktemp -d)
 mounted=""
 cleanup() {
   [ -n "$mounted" ] && umount "$mounted" 2>/dev/null
-  rm -rf "$work"
+  if [ -n "${BRELK_REHEARSAL_KEEP:-}" ]; then
+    echo "rehearsal: its files are kept in $work"
+  else
+    rm -rf "$work"
+  fi
 }
 trap cleanup EXIT
 journal=$work/night.jsonl
