@@ -76,9 +76,10 @@ function failures = rehearsal_check(journal, runs, endings, takeovers, skips)
   for k = find(cellfun(@(e) kind(e, 'sequence', 'end'), events))
     rest = events(k + 1:end);
     off = find(cellfun(@(e) kind(e, 'state') && strcmp(e.Part, 'cooler') && strcmp(e.State, 'off'), rest), 1);
-    closing = find(cellfun(@(e) kind(e, 'sequence', 'state'), rest), 1);
-    if isempty(closing)
-      continue;                                    % killed in its end
+    closing = find(cellfun(@(e) kind(e, 'sequence', 'state') && ~strcmp(e.State, 'running'), rest), 1);
+    next = find(cellfun(@(e) kind(e, 'sequence', 'plan') || kind(e, 'sequence', 'lock'), rest), 1);
+    if isempty(closing) || (~isempty(next) && next < closing)
+      continue;                                    % killed in its end, or its lines lost to a full disk
     end
     last = rest{closing};
     if isfield(last, 'EndSkipped') && isequal(last.EndSkipped, true)
