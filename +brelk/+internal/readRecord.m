@@ -187,17 +187,21 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   bad = bad | mod(inLine, 2) == 1;
   % Brackets outside strings: the object's depth, which is at least 1
   % until its last byte (one object a line, whole) and never above 4.
-  brackets = find(part == 123 | part == 91 | part == 125 | part == 93) + shift;
+  % [ ] { } are the bytes that are 89 with the bits 32, 4 and 2 cleared,
+  % as are Y _ y and DEL: one test for all, then the few others dropped.
+  brackets = find(bitand(part, uint8(217)) == 89);
+  near = part(brackets);
+  brackets = brackets(near ~= 89 & near ~= 95 & near ~= 121 & near ~= 127) + shift;
   line = lineOf(brackets);
   outside = mod(counted(quotes, brackets) - before(line), 2) == 0;
   brackets = brackets(outside);
   line = line(outside);
   step = 1 - 2 * double(bytes(brackets) == 125 | bytes(brackets) == 93);
   depth = cumsum(step);
-  head = [true; diff(line) ~= 0];
+  head = firstOfRuns(line);
   base = depth(head) - step(head);
   depth = depth - base(cumsum(head));
-  tail = [head(2:end); true];
+  tail = [head(2:end); true(~isempty(head), 1)];
   deepest = accumarray(line, depth, [count 1], @max);
   closed = accumarray(line, depth <= 0, [count 1]);
   bad = bad | deepest > 4 | closed ~= 1 | accumarray(line(tail), depth(tail) ~= 0, [count 1]) > 0;
@@ -263,10 +267,15 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   part(ends(whole) - shift) = 32;
   % The signature: the keys' hashes weighted by their place in the line.
   placed = (1:numel(keyLine))';
-  firstKey = [true; diff(keyLine) ~= 0];
+  firstKey = firstOfRuns(keyLine);
   runFirst = placed(firstKey);
   place = placed - runFirst(cumsum(firstKey)) + 1;
   signature = accumarray(keyLine, mod(hash .* (1 + 7919 * place), 2147483647), [count 1]);
+end
+
+% Where each run of equal values of the column v begins (none for none).
+function head = firstOfRuns(v)
+  head = [true(~isempty(v), 1); diff(v) ~= 0];
 end
 
 function tf = isNameByte(b)

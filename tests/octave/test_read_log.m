@@ -9,7 +9,7 @@ function tests = test_read_log
            @a_byte_order_mark_and_crlf_are_ignored, @files_that_cannot_be_read, ...
            @names_round_trip_and_fields_are_united, @format_1_and_format_2_read_alike, ...
            @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back, ...
-           @random_damage_to_a_line_spares_the_others};
+           @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line};
 end
 
 % A journal killed as it wrote a line holding multi-byte characters (2, 3
@@ -347,6 +347,61 @@ function random_damage_to_a_line_spares_the_others
       check({numel(events), warned}, {numel(lines), {}}, 'trial %d: the damaged line kept, whole', trial);
     end
   end
+end
+
+% Files without one whole line, from a table and at random: none raises,
+% none has an event, and the lines named are those with bytes.
+function files_with_no_whole_line
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  bom = char([239 187 191]);
+  cases = {  % bytes, the lines skipped
+    char([10 10 10]), []
+    char([13 10]), []
+    char(13), []
+    bom, []
+    [bom char(10)], []
+    '{', 1
+    'x', 1
+    ['garbage' char(10) 'more'], [1 2]
+    ['"x"' char(10) '[]' char(10) '{}' char(10) '1'], 1:4
+    char([34 58 34 58 10 123 34 58 125]), [1 2]
+    ['{"Time":1,"UTC":"u","Event":"e","x":[{"a":{"b":[1]}}]}' char(10)], 1
+  };
+  for k = 1:size(cases, 1)
+    write_bytes(file, cases{k, 1});
+    [events, warned] = read_warned(file);
+    expected = {};
+    if ~isempty(cases{k, 2})
+      expected = {sprintf('%s: skipped line%s %s, not whole lines of the record format.', file, ...
+                          repmat('s', 1, numel(cases{k, 2}) > 1), listed(cases{k, 2}))};
+    end
+    check({size(events), warned}, {[0 1], expected}, 'case %d', k);
+  end
+  rng(20261214);
+  alphabet = [0 9 10 13 32 34 44 58 91 92 93 123 125 128 191 192 195 224 237 240 255 double('{}[]":,tuenlfa01e-.')];
+  for trial = 1:100
+    bytes = char(alphabet(randi(numel(alphabet), 1, randi(200) - 1)));
+    write_bytes(file, bytes);
+    try
+      events = brelk.readLog(file);
+      identifier = '';
+    catch err
+      identifier = err.identifier;
+      events = [];
+    end
+    check(identifier, '', 'random bytes %d: %s', trial, mat2str(double(bytes)));
+    check(numel(events) <= sum(bytes == 10) + 1, true, 'random bytes %d: no more events than lines', trial);
+  end
+end
+
+% Runs of numbers as the warning shows them: '2-4, 7'.
+function text = listed(numbers)
+  runStart = [true, diff(numbers) ~= 1];
+  runEnd = [runStart(2:end), true];
+  parts = arrayfun(@(a, b) strrep(sprintf('%d-%d', a, b), sprintf('%d-%d', a, a), sprintf('%d', a)), ...
+                   numbers(runStart), numbers(runEnd), 'UniformOutput', false);
+  text = strjoin(parts, ', ');
 end
 
 function line = line_of(t, event, fields)
