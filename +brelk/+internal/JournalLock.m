@@ -181,7 +181,11 @@ classdef JournalLock < handle
       owners = [];
       [folder, name, extension] = fileparts(obj.File);
       prefix = [name extension '.stale-'];
-      listed = dir(folder);
+      % Only the set-aside locks are listed; a file another program removes
+      % as Octave's dir looks at it is warned about, without an identifier.
+      quiet = warning('off', 'all');
+      listed = dir(fullfile(folder, [prefix '*']));
+      warning(quiet);
       for k = 1:numel(listed)
         if listed(k).isdir || ~strncmp(listed(k).name, prefix, numel(prefix))
           continue;
