@@ -48,7 +48,9 @@ classdef FilterWheel < brelk.internal.Object
 %
 %   Errors are MException objects with the identifier
 %   brelk:FilterWheel:<mnemonic>, as for brelk.Camera; where a function
-%   failed, the message quotes the line it printed:
+%   failed, the message says what failed, then quotes the call and the line
+%   it printed, such as "The wheel did not move to slot 2 (Ha).
+%   BRELK_8_SetCFWTarget('SIM-MONO', '1'): Set CFW target position failed.":
 %     notConnected      the camera did not open
 %     sdkFailed         a function returned -1 otherwise (a refused move)
 %     notSupported      the camera reports no filter wheel control

@@ -25,9 +25,10 @@ classdef Sequence < handle
 %
 %   Options (names are char rows or string scalars, whatever their case;
 %   [] gives an option its default):
-%     'CoolTo'       C, -273.15 or above: run cools the sensor to it first (coolTo) and
-%                    waits for it again after the camera was reconnected;
-%                    [] (default) leaves the cooler alone
+%     'CoolTo'       C, -273.15 or above: run cools the sensor to it
+%                    first (coolTo) and waits for it again after the
+%                    camera was reconnected; [] (default) leaves the
+%                    cooler alone
 %     'CoolingRate'  C per minute of the cooling ramp (default 0: the
 %                    setpoint at once, as coolTo)
 %     'Journal'      a file to record the night in (see Journal), made

@@ -17,8 +17,8 @@ function events = readLog(file)
 %     state        Part ('camera', 'cooler', 'exposure', 'wheel') and
 %                  State, with what goes with it (Target, Setpoint, Slot...)
 %     error        Identifier, Message
-%     sequence     What ('plan', 'frame', 'retry', 'stall', 'end', 'state'),
-%                  and its fields (see brelk.Sequence)
+%     sequence     What ('lock', 'plan', 'frame', 'retry', 'stall', 'end',
+%                  'state'), and its fields (see brelk.Sequence)
 %   Format 2 lines also carry Camera (the camera's ID), the first line a
 %   session writes Format (2), and an exposure of a sequence its Step,
 %   Index and Attempt; files of format 1, without them, read alike. Every
@@ -34,7 +34,7 @@ function events = readLog(file)
 %   are ignored. A file that is missing or not a regular file (a folder, a
 %   device), or cannot be read, raises brelk:readLog:invalidValue.
 %
-%   See also brelk.Camera, brelk.Sequence.
+%   See also brelk.Camera, brelk.Sequence, brelk.plotNight, brelk.framesTable.
   if nargin < 1
     file = [];  % refused as the reader refuses what is not text
   end
