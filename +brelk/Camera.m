@@ -1146,16 +1146,17 @@ classdef Camera < brelk.internal.Object
       end
     end
 
-    function exposeFrame(obj, seconds, tag)
+    function exposeFrame(obj, seconds, tag, progress)
     %EXPOSEFRAME expose(seconds) whose line on disk also carries the fields
     %   of the struct tag (a sequence's Step, Index and Attempt), and which
     %   counts completed only where the camera answers after its time as
     %   the session that started it; else its record says 'failed' and the
-    %   camera's error is raised.
+    %   camera's error is raised. progress: the wait's ProgressFcn, [] for
+    %   none.
       obj.ensureOpen();
       obj.Exposure.Tag = tag;
       try
-        obj.expose(seconds, 'ProgressFcn', []);
+        obj.expose(seconds, 'ProgressFcn', progress);
       catch err
         obj.Exposure.Tag = [];
         rethrow(err);

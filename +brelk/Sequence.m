@@ -59,10 +59,16 @@ classdef Sequence < handle
 %                    of exposure left, this frame's included). The default
 %                    prints one line a frame, with TimeLeft as h:mm:ss:
 %                      SIM-MONO frame 3/10 of step 1 (L, 60 s): 2 of 16 done, 0:40:00 left
+%                    During a frame it is called again once a minute of
+%                    camera time, with Operation 'frame', the same fields,
+%                    Elapsed (the frame's seconds so far), FrameLeft (its
+%                    seconds left) and TimeLeft (the night's); the default
+%                    prints
+%                      SIM-MONO frame 3/10 of step 1 (L, 300 s): 0:04:00 of the frame and 0:44:00 of the night left
 %                    [] for none. An error in it is shown as the warning
 %                    brelk:Sequence:progressFcnFailed and the run goes on.
-%                    Exposures report nothing else; the cooling, the wheel
-%                    and the warm-up report through the camera's ProgressFcn.
+%                    The cooling, the wheel and the warm-up report through
+%                    the camera's ProgressFcn.
 %
 %   Properties, read only:
 %     Steps      the plan, one row {filter, seconds, count} per step, the
@@ -206,6 +212,7 @@ classdef Sequence < handle
     Expected = []       % Camera and Wheel of the journal's last plan (resume), [] for any
     Fresh = false       % made on its journal, whose plan it has not written yet
     Closing = []        % what the end under way met, for its last step (conclude)
+    NextLine = 60       % a frame's seconds at which ProgressFcn hears of it next
   end
 
   methods
@@ -583,7 +590,8 @@ classdef Sequence < handle
         obj.note(cam, 'frame', struct('Step', s, 'Index', index, 'Attempt', attempt, ...
                                       'Filter', {obj.Steps{s, 1}}, 'Seconds', seconds));
         obj.Pending = struct('Step', s, 'Index', index, 'Before', exposures, 'Slot', slot);
-        cam.exposeFrame(seconds, struct('Step', s, 'Index', index, 'Attempt', attempt));
+        cam.exposeFrame(seconds, struct('Step', s, 'Index', index, 'Attempt', attempt), ...
+                        obj.duringFrame(cam, s, index, attempt));
       catch err
         if ~interrupt(err)
           try
@@ -812,18 +820,49 @@ classdef Sequence < handle
     end
 
     function report(obj, cam, s, index, attempt)
-      progress = obj.Options.ProgressFcn;
-      if isempty(progress)
+      if ~isempty(obj.Options.ProgressFcn)
+        obj.tell(obj.frameInfo(cam, s, index, attempt));
+      end
+    end
+
+    % The exposure wait's progress function for a frame: the sequence's
+    % ProgressFcn hears of a long frame once a minute of camera time; []
+    % without one.
+    function progress = duringFrame(obj, cam, s, index, attempt)
+      progress = [];
+      if isempty(obj.Options.ProgressFcn)
         return;
       end
+      info = obj.frameInfo(cam, s, index, attempt);
+      info.Operation = 'frame';
+      after = info.TimeLeft - info.Seconds;   % the frames after this one
+      obj.NextLine = 60;
+      progress = @(wait) obj.heard(info, after, wait);
+    end
+
+    function heard(obj, info, after, wait)
+      if ~isempty(wait.Outcome) || wait.Elapsed < obj.NextLine - 1e-3
+        return;
+      end
+      obj.NextLine = (floor(wait.Elapsed / 60 + 1e-6) + 1) * 60;
+      info.Elapsed = wait.Elapsed;
+      info.FrameLeft = wait.TimeLeft;
+      info.TimeLeft = after + wait.TimeLeft;
+      obj.tell(info);
+    end
+
+    function info = frameInfo(obj, cam, s, index, attempt)
       seconds = [obj.Steps{:, 2}]';
       counts = [obj.Steps{:, 3}]';
       info = struct('ID', cam.ID, 'Operation', 'sequence', 'Step', s, 'Filter', {obj.Steps{s, 1}}, ...
                     'Frame', index, 'Count', counts(s), 'Seconds', seconds(s), 'Attempt', attempt, ...
                     'FramesDone', sum(obj.Done), 'FramesTotal', sum(counts), ...
                     'TimeLeft', sum(obj.Remaining .* seconds));
+    end
+
+    function tell(obj, info)
       try
-        progress(info);
+        obj.Options.ProgressFcn(info);
       catch err
         if interrupt(err)
           rethrow(err);
@@ -990,10 +1029,15 @@ function progressLine(info)
   elseif ~isempty(info.Filter)
     filter = sprintf('slot %d, ', info.Filter);
   end
-  left = round(info.TimeLeft);
-  line = sprintf('%s frame %d/%d of step %d (%s%g s): %d of %d done, %d:%02d:%02d left', info.ID, ...
-                 info.Frame, info.Count, info.Step, filter, info.Seconds, info.FramesDone, info.FramesTotal, ...
-                 floor(left / 3600), mod(floor(left / 60), 60), mod(left, 60));
+  if strcmp(info.Operation, 'frame')
+    line = sprintf('%s frame %d/%d of step %d (%s%g s): %s of the frame and %s of the night left', info.ID, ...
+                   info.Frame, info.Count, info.Step, filter, info.Seconds, hours(info.FrameLeft), ...
+                   hours(info.TimeLeft));
+  else
+    line = sprintf('%s frame %d/%d of step %d (%s%g s): %d of %d done, %s left', info.ID, info.Frame, ...
+                   info.Count, info.Step, filter, info.Seconds, info.FramesDone, info.FramesTotal, ...
+                   hours(info.TimeLeft));
+  end
   if info.Attempt > 1
     line = sprintf('%s, try %d', line, info.Attempt);
   end
@@ -1001,4 +1045,10 @@ function progressLine(info)
   if exist('OCTAVE_VERSION', 'builtin')
     fflush(stdout);  % a night's log file shows each frame as it starts
   end
+end
+
+% Seconds as h:mm:ss.
+function text = hours(seconds)
+  seconds = round(seconds);
+  text = sprintf('%d:%02d:%02d', floor(seconds / 3600), mod(floor(seconds / 60), 60), mod(seconds, 60));
 end

@@ -8,6 +8,7 @@ function [tests, any_sdk] = test_sequence
            @resume_takes_only_the_frames_not_done, @resume_needs_a_journal_with_a_plan, ...
            @a_wheel_fault_and_a_dropout_are_ridden_out, @a_fault_that_stays_is_raised_after_the_end, ...
            @a_stall_stops_the_run_or_is_recorded, @ctrl_c_ends_the_night, @the_end_as_chosen, ...
+           @a_long_frame_is_heard_of_once_a_minute, ...
            @the_help_names_every_member_option_and_error};
   any_sdk = {@the_help_names_every_member_option_and_error};
 end
@@ -101,6 +102,31 @@ end
 % filter turned to once, the exposures, the warm-up and the cooler off; a
 % line per frame; the frames' records; the journal's own events; and a run
 % of a sequence that is done only ends the night.
+% A frame's minutes pass with a line each, the frame's time left and the
+% night's; one of 60 s or less has only its line as it starts.
+function a_long_frame_is_heard_of_once_a_minute
+  cam = brelk_camera('SIM-MONO');
+  seq = brelk.Sequence({[], 150, 2; [], 60, 1}, 'AtEnd', 'none');
+  text = evalc('seq.run(cam);');
+  check(strsplit(strtrim(text), newline)', { ...
+    'SIM-MONO frame 1/2 of step 1 (150 s): 0 of 3 done, 0:06:00 left'
+    'SIM-MONO frame 1/2 of step 1 (150 s): 0:01:30 of the frame and 0:05:00 of the night left'
+    'SIM-MONO frame 1/2 of step 1 (150 s): 0:00:30 of the frame and 0:04:00 of the night left'
+    'SIM-MONO frame 2/2 of step 1 (150 s): 1 of 3 done, 0:03:30 left'
+    'SIM-MONO frame 2/2 of step 1 (150 s): 0:01:30 of the frame and 0:02:30 of the night left'
+    'SIM-MONO frame 2/2 of step 1 (150 s): 0:00:30 of the frame and 0:01:30 of the night left'
+    'SIM-MONO frame 1/1 of step 2 (60 s): 2 of 3 done, 0:01:00 left'}, 'a line a minute');
+  heard = {};
+  seq = brelk.Sequence({[], 130, 1}, 'AtEnd', 'none', 'ProgressFcn', @(info) heard_of(info));
+  seq.run(cam);
+  check(cellfun(@(info) info.Operation, heard, 'UniformOutput', false), {'sequence', 'frame', 'frame'}, 'the calls');
+  check_near(cellfun(@(info) [info.Elapsed info.FrameLeft info.TimeLeft], heard(2:3), 'UniformOutput', false), ...
+             {[60 70 70], [120 10 10]}, 1e-6, 'the frame''s minutes');
+  function heard_of(info)
+    heard{end + 1} = info;
+  end
+end
+
 function a_night_cools_takes_every_frame_and_warms_up
   file = [tempname() '.jsonl'];
   cleanup = onCleanup(@() delete(file));
