@@ -283,7 +283,9 @@ classdef Sequence < handle
       failure = [];
       try
         if ~isempty(part) && ~isempty(tookOver)
-          obj.note(cam, 'lock', tookOver);
+          for k = 1:numel(tookOver)
+            obj.note(cam, 'lock', tookOver(k));
+          end
         end
         obj.note(cam, 'plan', brelk.internal.Journal.planFields(obj.Steps, rmfield(obj.Options, 'ProgressFcn'), ...
                                                               wheelNames(cam)));

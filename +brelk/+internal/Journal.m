@@ -39,8 +39,8 @@ classdef Journal < handle
     %ACQUIRE The journal this process's alone for the run: a second runner,
     %   here or in another session, raises brelk:Sequence:journalBusy
     %   naming the owner. A lock a dead process left is taken over:
-    %   tookOver is then the fields of the sequence's 'lock' event that
-    %   records it (What aside), else [].
+    %   tookOver is then the fields of the sequence's 'lock' events that
+    %   record it (What aside), one element per lock taken over, else [].
       tookOver = [];
       if ~isempty(obj.Lock)
         return;
@@ -55,7 +55,8 @@ classdef Journal < handle
       end
       obj.Lock = lock;
       if ~isempty(before)
-        tookOver = struct('TookOver', before.Text, 'PID', before.PID, 'Host', before.Host, 'Since', before.Since);
+        tookOver = struct('TookOver', {before.Text}, 'PID', {before.PID}, 'Host', {before.Host}, ...
+                          'Since', {before.Since});
       end
     end
 
@@ -106,11 +107,9 @@ classdef Journal < handle
         return;
       end
       % Only whether a plan is there: the lines skipped are resume's to tell.
-      quiet = {'brelk:readLog:skippedLines', 'brelk:readLog:partialLine'};
-      states = [warning('query', quiet{1}), warning('query', quiet{2})];
-      restore = onCleanup(@() warning(states));
-      warning('off', quiet{1});
-      warning('off', quiet{2});
+      state = warning('query', 'brelk:readLog:skippedLines');
+      restore = onCleanup(@() warning(state));
+      warning('off', 'brelk:readLog:skippedLines');
       events = brelk.readLog(file);
       tf = ~isempty(brelk.internal.Journal.planIndices(events));
     end

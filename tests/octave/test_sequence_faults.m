@@ -338,6 +338,21 @@ function a_killed_sessions_lock_is_taken_over_and_recorded
   check({own(1).TookOver, own(1).PID, own(1).Host}, {sprintf('process %d on %s since 2026-12-10T21:00:00.000Z', ...
         pid, host), pid, host}, 'whose lock');
   check({seq.State, exist([file '.lock'], 'file')}, {'done', 0}, 'run, and the lock let go');
+  % Two sessions that died as they took a lock over left theirs set aside:
+  % each is taken, and recorded, once.
+  again = [tempname() '.jsonl'];
+  cleanup_again = onCleanup(@() delete(again));
+  for k = 1:2
+    write_text(sprintf('%s.lock.stale-%d', again, k), sprintf(['{"PID":%d,"Host":"%s","Since":' ...
+               '"2026-12-10T2%d:00:00.000Z","Journal":"%s","Token":"t%d"}\n'], pid, host, k, again, k));
+  end
+  seq = brelk.Sequence({[], 1, 1}, 'Journal', again, 'AtEnd', 'none', 'ProgressFcn', []);
+  seq.run(cam);
+  events = brelk.readLog(again);
+  own = events(strcmp({events.Event}, 'sequence'));
+  check({own(1:2).What, own(1:2).Since}, {'lock', 'lock', '2026-12-10T21:00:00.000Z', '2026-12-10T22:00:00.000Z'}, ...
+        'each set-aside lock recorded');
+  check({seq.State, isempty(dir([again '.lock*']))}, {'done', true}, 'run, nothing left beside the journal');
 end
 
 % --- helpers ------------------------------------------------------------------
