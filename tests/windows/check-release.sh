@@ -31,6 +31,7 @@ expected() {
       echo "$name.m"
     done
   done
+  for file in $(manifest FUNCTIONS); do echo "${file##*/}.mexw64"; echo "${file##*/}.m"; done
   printf '%s\n' brelkccd.dll brelksim.mexw64 brelksim.m
   for file in $(manifest TOOLBOX_FILES) $(manifest RELEASE_FILES); do echo "${file##*/}"; done
   for file in $(manifest TOOLBOX_OCTAVE_FILES); do file=${file%.in}; echo "octave/${file##*/}"; done
@@ -46,6 +47,7 @@ for file in $(manifest RELEASE_FOLDERS); do diff -r "$file" "$folder/$file"; don
 for stage in $(manifest STAGES); do
   for help in "$stage"/BRELK_*.m; do cmp "$help" "$folder/${help##*/}"; done
 done
+for file in $(manifest FUNCTIONS); do cmp "$file.m" "$folder/${file##*/}.m"; done
 cmp simulator/control/brelksim.m "$folder/brelksim.m"
 echo "the archive holds what manifest.mk lists, as in the sources"
 
