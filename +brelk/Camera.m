@@ -1069,7 +1069,7 @@ classdef Camera < brelk.internal.Object
                                'Position', slot, 'Filter', name);
       end
       exposure = obj.Exposure;
-      s.Exposures = numel(exposure.Records);
+      s.Exposures = exposure.Count;
       if open
         s.State = exposure.State;
         if strcmp(s.State, 'exposing')
@@ -1081,6 +1081,23 @@ classdef Camera < brelk.internal.Object
   end
 
   methods (Hidden)
+    function [count, record] = exposuresSince(obj, before)
+    %EXPOSURESSINCE How many records Exposures holds, and the one after
+    %   the first before of them ([] when there is none), as Exposures
+    %   tells them but without making the whole list (a sequence's frames).
+      count = 0;
+      record = [];
+      if obj.isOpen() && strcmp(obj.Exposure.State, 'exposing')
+        obj.Exposure.at(obj.Conn.now(obj.Checks), true);
+      end
+      if ~isempty(obj.Exposure)
+        count = obj.Exposure.Count;
+        if count > before
+          record = obj.Exposure.record(before + 1);
+        end
+      end
+    end
+
     function added = record(obj, file)
     %RECORD Records every event in file too, from now on (a sequence's
     %   journal); false when it was recorded to already, as the 'LogFile'.

@@ -22,14 +22,34 @@ classdef Exposure < handle
     Start = NaN         % when the single exposure started
     Duration = NaN      % its seconds, as the camera exposes them
     Percent = 0         % how far it got: 100 when it ran its time
-    Records = []        % a column struct array, once there is one
+    Count = 0           % how many records there are
+  end
+
+  properties (Dependent, SetAccess = private)
+    Records             % a column struct array, once there is one
   end
 
   properties (Access = private)
     Current = []        % the record of the exposure under way
+    % The records, in an array grown by doubling and taken out of the
+    % property while one is added: an element written in place in a
+    % property copies the whole array in Octave, and so would a grown one.
+    Kept = []
   end
 
   methods
+    function value = get.Records(obj)
+      value = obj.Kept;
+      if numel(value) > obj.Count
+        value = value(1:obj.Count, 1);
+      end
+    end
+
+    function record = record(obj, k)
+    %RECORD The k-th record (without the whole list).
+      record = obj.Kept(k);
+    end
+
     function started(obj, t, seconds, record)
     %STARTED The exposure of seconds started at t; record as it starts.
       obj.State = 'exposing';
@@ -117,11 +137,19 @@ classdef Exposure < handle
       if ~isempty(obj.Finisher)
         record = obj.Finisher(record, looking);
       end
-      if isempty(obj.Records)
-        obj.Records = record;
+      kept = obj.Kept;
+      obj.Kept = [];
+      n = obj.Count + 1;
+      if n == 1
+        kept = record;
       else
-        obj.Records(end + 1, 1) = record;
+        if n > numel(kept)
+          kept(2 * numel(kept), 1) = kept(1);  % the new half, filled as records come
+        end
+        kept(n, 1) = record;
       end
+      obj.Kept = kept;
+      obj.Count = n;
     end
   end
 end

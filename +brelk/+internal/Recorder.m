@@ -40,6 +40,7 @@ classdef Recorder < handle
     Day = NaN           % the day (since 1970) whose date Date is: one datestr a day
     Date = ''
     Octave = false
+    CameraText = '""'   % the camera's ID as JSON
   end
 
   methods
@@ -55,6 +56,7 @@ classdef Recorder < handle
       if nargin >= 3
         obj.Camera = validText(camera, obj.Octave);
       end
+      obj.CameraText = jsonencode(obj.Camera);
     end
 
     function tf = active(obj)
@@ -115,28 +117,33 @@ classdef Recorder < handle
       if isempty(obj.Files)
         return;
       end
-      [values, nul] = cleaned(struct2cell(fields), obj.Octave);
-      names = fieldnames(fields);
-      head = {'Time', obj.since(t); 'UTC', obj.utc(t); 'Event', event; 'Camera', obj.Camera};
-      own = strcmp(names, 'Time') | strcmp(names, 'UTC') | strcmp(names, 'Event') | strcmp(names, 'Camera');
-      if any(own)
-        % A field of the line's own (an exposure's Time: when it started)
-        % takes its place.
-        for k = find(own)'
-          head{strcmp(head(:, 1), names{k}), 2} = values{k};
+      [values, nul, touched] = cleaned(struct2cell(fields), obj.Octave);
+      if isfield(fields, 'Time') || isfield(fields, 'UTC') || isfield(fields, 'Event') || isfield(fields, 'Camera')
+        [bytes, first] = obj.ownHead(event, fields, values, nul, t);
+      else
+        % The line's head written as jsonencode writes it, before the
+        % event's own fields encoded once.
+        if touched
+          fields = cell2struct(values, fieldnames(fields), 1);
         end
-        names(own) = [];
-        values(own) = [];
+        body = jsonencode(fields);
+        head = ['{"Time":' jsonencode(obj.since(t)) ',"UTC":"' obj.utc(t) '","Event":"' event '","Camera":' ...
+                obj.CameraText];
+        if numel(body) > 2
+          body(1) = ',';
+        else
+          body = '}';
+        end
+        bytes = obj.bytesOf([head body], nul);
+        first = [];
+        if any(obj.Fresh)
+          first = obj.bytesOf([head ',"Format":' sprintf('%d', obj.Format) body], nul);
+        end
       end
-      bytes = obj.encode([head; names, values], nul);
       sync = strcmp(event, 'exposure') || strcmp(event, 'sequence') || strcmp(event, 'state');
-      first = [];
       for k = 1:numel(obj.Files)
         line = bytes;
         if obj.Fresh(k)
-          if isempty(first)
-            first = obj.encode([head; {'Format', obj.Format}; names, values], nul);
-          end
           line = first;
         end
         [ok, reason] = brelkfile('append', obj.Files{k}, line, sync);
@@ -178,9 +185,31 @@ classdef Recorder < handle
       end
     end
 
+    % The lines of an event with fields of the head's own (an exposure's
+    % Time: when it started), which take their places in the head.
+    function [bytes, first] = ownHead(obj, event, fields, values, nul, t)
+      names = fieldnames(fields);
+      head = {'Time', obj.since(t); 'UTC', obj.utc(t); 'Event', event; 'Camera', obj.Camera};
+      own = strcmp(names, 'Time') | strcmp(names, 'UTC') | strcmp(names, 'Event') | strcmp(names, 'Camera');
+      for k = find(own)'
+        head{strcmp(head(:, 1), names{k}), 2} = values{k};
+      end
+      names(own) = [];
+      values(own) = [];
+      bytes = obj.encode([head; names, values], nul);
+      first = [];
+      if any(obj.Fresh)
+        first = obj.encode([head; {'Format', obj.Format}; names, values], nul);
+      end
+    end
+
     % One line's bytes, LF-ended: pairs is a n x 2 cell of names and values.
     function bytes = encode(obj, pairs, nul)
-      text = jsonencode(cell2struct(pairs(:, 2), pairs(:, 1), 1));
+      bytes = obj.bytesOf(jsonencode(cell2struct(pairs(:, 2), pairs(:, 1), 1)), nul);
+    end
+
+    % A line's JSON text as the bytes written, LF-ended.
+    function bytes = bytesOf(obj, text, nul)
       if nul && obj.Octave
         % Octave's jsonencode ends a text at a NUL: each was marked by a
         % byte no valid UTF-8 text holds.
@@ -220,11 +249,12 @@ function seconds = posixNow()
 end
 
 % The values with every text made valid (see validText), at any depth of
-% cells and structs; nul: a NUL was marked. Texts without NUL and, in
-% Octave, without bytes above 127 (in MATLAB without surrogates), the usual,
-% are only looked at.
-function [values, nul] = cleaned(values, octave)
+% cells and structs; nul: a NUL was marked; touched: a value was changed.
+% Texts without NUL and, in Octave, without bytes above 127 (in MATLAB
+% without surrogates), the usual, are only looked at.
+function [values, nul, touched] = cleaned(values, octave)
   nul = false;
+  touched = false;
   for k = 1:numel(values)
     value = values{k};
     if ischar(value)
@@ -236,16 +266,21 @@ function [values, nul] = cleaned(values, octave)
       if odd
         [values{k}, marked] = validText(value, octave);
         nul = nul || marked;
+        touched = touched || iscell(values{k}) || ~strcmp(values{k}, value);
       end
     elseif iscell(value)
-      [values{k}, marked] = cleaned(value, octave);
+      [values{k}, marked, changed] = cleaned(value, octave);
       nul = nul || marked;
+      touched = touched || changed;
     elseif isstruct(value) && ~isempty(value)
       names = fieldnames(value);
       inner = struct2cell(value);
-      [inner, marked] = cleaned(inner(:), octave);
-      values{k} = reshape(cell2struct(reshape(inner, numel(names), []), names, 1), size(value));
+      [inner, marked, changed] = cleaned(inner(:), octave);
+      if changed
+        values{k} = reshape(cell2struct(reshape(inner, numel(names), []), names, 1), size(value));
+      end
       nul = nul || marked;
+      touched = touched || changed;
     end
   end
 end
@@ -288,8 +323,8 @@ end
 % Unicode standard recommends.
 function text = validUtf8(text)
   bytes = double(text);
-  if all(bytes < 128)
-    return;
+  if all(bytes < 128) || strcmp(feval('__u8_validate__', text), text)
+    return;  % valid as it is: what the system's own check leaves alone
   end
   n = numel(bytes);
   out = zeros(1, 3 * n);
