@@ -732,7 +732,7 @@ classdef Camera < brelk.internal.Object
       record = exposureRecord(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
                               temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
       try
-        if ~isequal(values.ExposureTime, seconds)
+        if isempty(values.ExposureTime) || values.ExposureTime ~= seconds  % isequal: far more dear
           obj.Settings.write(conn, checks, 'ExposureTime', seconds);
         end
         conn.require(checks, 'BRELK_9_BeginSingleExpose');

@@ -41,6 +41,8 @@ classdef Recorder < handle
     Date = ''
     Octave = false
     CameraText = '""'   % the camera's ID as JSON
+    StampedAt = NaN     % the raw time whose Time and UTC Stamp holds
+    Stamp = ''          % a line's text up to its Event
   end
 
   methods
@@ -118,17 +120,21 @@ classdef Recorder < handle
         return;
       end
       [values, nul, touched] = cleaned(struct2cell(fields), obj.Octave);
-      if isfield(fields, 'Time') || isfield(fields, 'UTC') || isfield(fields, 'Event') || isfield(fields, 'Camera')
+      if any(isfield(fields, {'Time', 'UTC', 'Event', 'Camera'}))
         [bytes, first] = obj.ownHead(event, fields, values, nul, t);
       else
         % The line's head written as jsonencode writes it, before the
-        % event's own fields encoded once.
+        % event's own fields encoded once. The lines of one clock reading
+        % share their time's text.
         if touched
           fields = cell2struct(values, fieldnames(fields), 1);
         end
         body = jsonencode(fields);
-        head = ['{"Time":' jsonencode(obj.since(t)) ',"UTC":"' obj.utc(t) '","Event":"' event '","Camera":' ...
-                obj.CameraText];
+        if t ~= obj.StampedAt
+          obj.Stamp = ['{"Time":' jsonencode(obj.since(t)) ',"UTC":"' obj.utc(t) '","Event":"'];
+          obj.StampedAt = t;
+        end
+        head = [obj.Stamp event '","Camera":' obj.CameraText];
         if numel(body) > 2
           body(1) = ',';
         else
@@ -253,6 +259,23 @@ end
 % Texts without NUL and, in Octave, without bytes above 127 (in MATLAB
 % without surrogates), the usual, are only looked at.
 function [values, nul, touched] = cleaned(values, octave)
+  % The usual line at once: its texts char rows, none odd, no cell or
+  % struct but empty ones.
+  texts = cellfun('isclass', values, 'char');
+  nested = (cellfun('isclass', values, 'cell') | cellfun('isclass', values, 'struct')) & ~cellfun('isempty', values);
+  if ~any(nested) && all(cellfun('size', values(texts), 1) <= 1)
+    joined = [values{texts}];
+    if octave
+      odd = any(joined > 127) || ~all(joined);
+    else
+      odd = ~all(joined) || any(joined >= 55296 & joined <= 57343);
+    end
+    if ~odd
+      nul = false;
+      touched = false;
+      return;
+    end
+  end
   nul = false;
   touched = false;
   for k = 1:numel(values)
