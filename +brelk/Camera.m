@@ -373,7 +373,7 @@ classdef Camera < brelk.internal.Object
       interval = opts.TemperatureInterval;
       obj.Between = @(t, component) cooler.keepUp(conn, component, t, interval);
       obj.Exposure = brelk.internal.Exposure();
-      obj.Exposure.Finisher = @(record, looking) finished(record, looking, cooler, conn, checks);
+      obj.Exposure.Finisher = @(record, looking, tag) finished(record, looking, tag, cooler, conn, checks);
       try
         obj.connect();
       catch err
@@ -692,7 +692,7 @@ classdef Camera < brelk.internal.Object
         value = obj.Exposure.Records;
       end
       if isempty(value)
-        value = exposureRecord();
+        value = brelk.internal.Exposure.record();
         value = value([]);
       end
     end
@@ -729,7 +729,7 @@ classdef Camera < brelk.internal.Object
         setpoint = NaN;
       end
       values = obj.Settings.Values;
-      record = exposureRecord(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
+      record = brelk.internal.Exposure.record(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
                               temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
       try
         if isempty(values.ExposureTime) || values.ExposureTime ~= seconds  % isequal: far more dear
@@ -1093,7 +1093,7 @@ classdef Camera < brelk.internal.Object
       if ~isempty(obj.Exposure)
         count = obj.Exposure.Count;
         if count > before
-          record = obj.Exposure.record(before + 1);
+          record = obj.Exposure.recordAt(before + 1);
         end
       end
     end
@@ -1136,6 +1136,79 @@ classdef Camera < brelk.internal.Object
     %NOTE Records an event of what drives the camera (a sequence's steps).
       if ~isempty(obj.Conn)
         obj.Conn.note(event, fields);
+      end
+    end
+
+    % What a brelk.Sequence drives the camera with besides its public
+    % members (internal, for it alone): the journal attached and detached
+    % (record, unrecord), its own events (note; noteTo once the camera is
+    % closed), a pause (rest), a frame whose line on disk names its step
+    % (exposeFrame), whether the camera still answers as the session it
+    % was opened in (answering), the cooler as the end leaves it
+    % (coolerNow, holdCooler), and what writing a record file met
+    % (recordFailure).
+
+    function noteTo(obj, file, event, fields)
+    %NOTETO Records an event in file alone, also after close detached it
+    %   (the last word of a sequence whose end closed the camera).
+      if isempty(obj.Conn)
+        return;
+      end
+      added = obj.Conn.attach(obj.Checks, file);
+      cleanup = onCleanup(@() detachIf(obj.Conn, file, added));
+      if added
+        obj.Conn.Recorder.write(event, fields, obj.Conn.Last);
+      else
+        obj.Conn.note(event, fields);
+      end
+    end
+
+    function exposeFrame(obj, seconds, tag)
+    %EXPOSEFRAME expose(seconds) whose line on disk also carries the fields
+    %   of the struct tag (a sequence's Step, Index and Attempt), and which
+    %   counts completed only where the camera answers after its time as
+    %   the session that started it; else its record says 'failed' and the
+    %   camera's error is raised.
+      obj.ensureOpen();
+      obj.Exposure.Tag = tag;
+      try
+        obj.expose(seconds, 'ProgressFcn', []);
+      catch err
+        obj.Exposure.Tag = [];
+        rethrow(err);
+      end
+      obj.Exposure.Tag = [];
+    end
+
+    function tf = answering(obj)
+    %ANSWERING True when the camera answers as the session it was opened
+    %   in; false when it was reset (or does not answer at all), so that
+    %   only a reconnect brings it back.
+      tf = obj.isOpen();
+      if tf
+        tf = obj.Conn.call(obj.Checks, 'BRELK_7_GetEffective') == 0;
+      end
+    end
+
+    function [mode, setpoint] = coolerNow(obj)
+    %COOLERNOW The cooler's mode ('off', 'regulating', 'warming' or
+    %   'fixed') and the setpoint the camera holds ([] with none), as this
+    %   object knows them: no call.
+      mode = 'off';
+      setpoint = [];
+      if ~isempty(obj.Cooler) && obj.isOpen()
+        mode = obj.Cooler.Mode;
+        if ~isnan(obj.Cooler.Setpoint) && any(strcmp(mode, {'regulating', 'warming'}))
+          setpoint = obj.Cooler.Setpoint;
+        end
+      end
+    end
+
+    function holdCooler(obj)
+    %HOLDCOOLER A warm-up cut short: the cooler goes on regulating at the
+    %   setpoint the camera holds, never switched off cold.
+      if obj.isOpen()
+        obj.Cooler.hold(obj.Conn);
       end
     end
   end
@@ -1409,26 +1482,16 @@ function [clock, pause] = rehearsal(checks, id, given)
   pause = @(seconds) brelksim('advance', seconds);
 end
 
-% The record of an exposure (see Exposures), as it starts; no arguments
-% give one of the fields' classes.
-function record = exposureRecord(start, time, duration, filter, slot, temperature, setpoint, power, gain, ...
-                                 offset, roi)
-  if nargin == 0
-    [start, filter] = deal('');
-    [time, duration, slot, temperature, setpoint, power] = deal(NaN);
-    [gain, offset, roi] = deal([]);
-  end
-  record = struct('Start', start, 'Time', time, 'Duration', duration, 'Elapsed', NaN, 'Result', '', ...
-                  'Filter', filter, 'Slot', slot, 'TemperatureStart', temperature, 'TemperatureEnd', NaN, ...
-                  'Setpoint', setpoint, 'CoolerPower', power, 'Gain', gain, 'Offset', offset, 'ROI', roi);
-end
-
 % The Exposure part's Finisher: an exposure's record completed as it ends,
 % with the temperature then (NaN where it cannot be read, which the record
-% on disk shows as an error), and written to the record on disk. An end
-% seen by looking at a property (State) takes the latest reading instead:
-% reading a property does not call the camera.
-function record = finished(record, looking, cooler, conn, checks)
+% on disk shows as an error), and written to the record on disk with the
+% fields of tag. An end seen by looking at a property (State) takes the
+% latest reading instead: reading a property does not call the camera. A
+% tagged exposure (a sequence's frame) is completed only where the camera
+% answers as the session that took it (see answers): one reset meanwhile
+% took the frame with it, and failure is the error that tells.
+function [record, failure] = finished(record, looking, tag, cooler, conn, checks)
+  failure = [];
   if looking
     record.TemperatureEnd = cooler.latest();
   elseif ~strcmp(record.Result, 'failed')
@@ -1437,7 +1500,35 @@ function record = finished(record, looking, cooler, conn, checks)
     catch
     end
   end
-  conn.note('exposure', record);
+  line = record;
+  if ~isempty(tag)
+    if strcmp(record.Result, 'completed')
+      try
+        answers(conn, checks);
+      catch failure
+        record.Result = 'failed';
+        line.Result = 'failed';
+      end
+    end
+    names = fieldnames(tag);
+    for k = 1:numel(names)
+      line.(names{k}) = tag.(names{k});
+    end
+  end
+  conn.note('exposure', line);
+end
+
+% A read that only a camera still in the session it was opened in answers:
+% after a reset (closed and released, or a power blip) the camera is open
+% again at the next call but not initialised, and refuses it.
+function answers(conn, checks)
+  conn.require(checks, 'BRELK_7_GetEffective');
+end
+
+function detachIf(conn, file, added)
+  if added
+    conn.detach(file);
+  end
 end
 
 % The step of a wait that only lets time pass.

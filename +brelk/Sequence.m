@@ -25,15 +25,17 @@ classdef Sequence < handle
 %
 %   Options (names are char rows or string scalars, whatever their case;
 %   [] gives an option its default):
-%     'CoolTo'       C: run cools the sensor to it first (coolTo) and
+%     'CoolTo'       C, -273.15 or above: run cools the sensor to it first (coolTo) and
 %                    waits for it again after the camera was reconnected;
 %                    [] (default) leaves the cooler alone
 %     'CoolingRate'  C per minute of the cooling ramp (default 0: the
 %                    setpoint at once, as coolTo)
-%     'Journal'      a file to record the night in (see Journal); without
-%                    one (default) the sequence cannot be resumed. A file
-%                    that holds a sequence already is refused: resume goes
-%                    on with it.
+%     'Journal'      a file to record the night in (see Journal), made
+%                    absolute when given; without one (default) the
+%                    sequence cannot be resumed. A file that names a plan
+%                    already is refused, when the sequence is made and when
+%                    it first runs: resume goes on with it. (A plan line a
+%                    killed session cut names none.)
 %     'Retries'      how many times a failed frame is tried again, a whole
 %                    number from 0 to 100 (default 2); the cooling and the
 %                    warm-up get as many
@@ -75,8 +77,10 @@ classdef Sequence < handle
 %                the fields of the camera's Exposures (Result 'completed',
 %                'aborted' or 'failed', the filter, the temperatures...)
 %                and Step and Index (the frame's number in its step). A
-%                frame is done when its record says 'completed', and only
-%                then.
+%                frame is done when its record says 'completed' and names
+%                the step's slot, and only then: an exposure is completed
+%                only where the camera answered after its time, in the
+%                session that started it.
 %     Journal    the journal's file name, '' without one
 %     Options    struct of the options above, Journal aside
 %
@@ -84,44 +88,75 @@ classdef Sequence < handle
 %     run(cam)
 %         Takes the frames not yet done on the brelk.Camera cam: cools to
 %         'CoolTo' (when given and frames remain), then for each frame
-%         turns the wheel to the step's filter (when it is not there) and
-%         exposes (expose). A frame that fails is tried again 'Retries'
-%         times, 'RetryPause' apart; when the camera dropped out
-%         (notConnected), cam.reconnect() opens it again first (read and
-%         stream mode, initialisation, its settings, cooler target and
-%         wheel names), then the sensor is waited for at 'CoolTo' again.
-%         An exposure under way when an attempt fails is aborted where the
-%         camera answers. Then the end ('AtEnd') runs, whatever happened;
-%         a warm-up that fails still switches the cooler off where it can.
+%         reads the wheel and turns it to the step's filter when it is not
+%         there (someone may have turned it), and exposes (expose). Before
+%         anything is sent, the plan is checked against the camera (each
+%         step's filter on its wheel, each step's seconds at least one
+%         camera unit, 1/cam.ExposureUnit), a closed camera refused
+%         (brelk:Camera:closed, the State left as it was), and the journal
+%         taken for this run alone (see Journal). A frame that fails, or
+%         whose record names another slot (brelk:Sequence:wheelMoved), is
+%         tried again 'Retries' times, 'RetryPause' apart; when the camera
+%         dropped out (notConnected) or was reset (sdkFailed or
+%         notSupported, and it no longer answers as the session it was),
+%         cam.reconnect() opens it again first (read and stream mode,
+%         initialisation, its settings, cooler target and wheel names),
+%         then the sensor is waited for at 'CoolTo' again. An exposure
+%         under way when an attempt fails is aborted where the camera
+%         answers. Then the end ('AtEnd') runs, whatever happened; a
+%         warm-up that fails still switches the cooler off where it can.
 %         A fault that could not be ridden out is raised after the end,
 %         with its own identifier (brelk:Camera:sdkFailed, ...); a failure
 %         of the end alone is raised too, and under another error it is
 %         the warning brelk:Sequence:endFailed. run can be called again:
 %         it takes what is left.
+%         Ctrl-C stops the frames and runs the end, and says so in one
+%         line; a second Ctrl-C during the warm-up stops it and leaves the
+%         cooler regulating at the setpoint it holds (never off while
+%         cold), and says so; the Ctrl-C's error then comes out of run.
 %     seq = brelk.Sequence.resume(journal, Name, Value, ...)
 %         The sequence a journal holds: its last plan, with its options,
 %         and every frame done, from the frames' records. A frame that was
 %         under way when the session died has no record and is taken
 %         again; a frame whose record says 'completed' is never taken
 %         again. Options as above, but 'Journal', replace the plan's for
-%         this run ('ProgressFcn' is not in the journal). A last line that
-%         is not whole is skipped with brelk.readLog's warning.
+%         this run ('ProgressFcn' is not in the journal). Lines that are
+%         not whole are skipped with brelk.readLog's warning. Journals of
+%         the format before (no Camera on the lines) still resume.
+%         'AnyCamera' (default false): run refuses a camera whose ID, or
+%         whose wheel's names, differ from those the journal's last plan
+%         was written with (frames would be taken through other filters);
+%         true goes on with the camera given.
 %
 %   Journal. The camera records every event of the run in the journal, as
-%   its 'LogFile' does (one JSON object a line, see brelk.readLog), with
-%   the sequence's own events, Event 'sequence', told apart by What:
-%     'plan'   as each run starts: Steps (Filter, Seconds, Count) and the
-%              options
+%   its 'LogFile' does (one JSON object a line, each naming the Camera,
+%   see brelk.readLog), with the sequence's own events, Event 'sequence',
+%   told apart by What:
+%     'plan'   as each run starts: Steps (an array of Filter, Seconds,
+%              Count), Wheel (the wheel's names, [] without a wheel) and
+%              the options
+%     'lock'   the run took over the lock a dead session left: TookOver
+%              (who held it, as text), PID, Host, Since
 %     'frame'  as a frame is tried: Step, Index, Attempt, Filter, Seconds;
-%              the next exposure event, if one comes before the next
-%              sequence event, is that frame's record
+%              the frame's exposure event carries Step, Index and Attempt
+%              too (in journals of the format before, the next exposure
+%              event, if one came before the next sequence event)
 %     'retry'  before a retry: For ('cooling', 'frame' or 'warmup'), Step,
 %              Index, Attempt, Identifier, Message (what failed)
 %     'stall'  the cooler stalled: Target, Temperature, Message
 %     'end'    as the end begins: AtEnd
-%     'state'  State, as the run starts ('running') and ends, with the
-%              Identifier and Message of the error that ended it, and
-%              EndIdentifier and EndMessage where the end failed
+%     'state'  State, as the run starts ('running') and after its end,
+%              with the Identifier and Message of the error that ended it,
+%              EndIdentifier and EndMessage where the end failed,
+%              EndSkipped where a second Ctrl-C cut it short, and Cooler
+%              (its mode: 'off', 'regulating', 'warming', 'fixed') and
+%              Setpoint (C, [] with none) as the end left them
+%   A running sequence owns its journal through the lock file beside it
+%   (<journal>.lock: process, host, start): a second run on it, in this
+%   session or another, is refused with brelk:Sequence:journalBusy; a lock
+%   whose process died is taken over. A line the journal could not take
+%   (a full disk) stops the frames, which resume could not know of: the
+%   end runs and brelk:Sequence:journalFailed is raised.
 %
 %   Errors are MException objects with the identifier brelk:Sequence:<mnemonic>:
 %     brelk:Sequence:invalidValue      steps, an option, the camera given
@@ -130,9 +165,19 @@ classdef Sequence < handle
 %                                      there is none, a journal that cannot
 %                                      be written or holds a sequence (the
 %                                      constructor), or one that cannot be
-%                                      read or holds no plan (resume);
+%                                      read or holds no plan (resume), a
+%                                      step below one camera unit, a
+%                                      camera or wheel names other than
+%                                      the journal's (run after resume);
 %                                      raised before anything is sent
 %     brelk:Sequence:invalidOperation  run while the sequence runs
+%     brelk:Sequence:journalBusy       another run owns the journal
+%     brelk:Sequence:journalFailed     a line could not be written to the
+%                                      journal: the file, and the system's
+%                                      reason
+%     brelk:Sequence:wheelMoved        a frame's record names another slot
+%                                      than its step's (retried; raised
+%                                      when the retries are spent)
 %   The camera's own errors come from run as they are: brelk:Camera:closed
 %   when the camera was closed, and after the end the fault that ended it.
 %
@@ -141,7 +186,6 @@ classdef Sequence < handle
   properties (SetAccess = private)
     Steps = cell(0, 3)
     State = 'pending'
-    Frames = []
     Journal = ''
     Options = struct()
   end
@@ -149,21 +193,29 @@ classdef Sequence < handle
   properties (Dependent, SetAccess = private)
     Done
     Remaining
+    Frames
   end
 
   properties (Access = private)
     Checks = []
     Completed = {}      % per step, which of its frames are done
     Pending = []        % the frame tried last, until its record comes or another event is noted
-    WheelAt = NaN       % the slot the wheel was turned to, NaN after a failure
     Ended = true        % the end of the run under way has been done
+    Part = []           % the brelk.internal.Journal, [] without a journal
+    Expected = []       % Camera and Wheel of the journal's last plan (resume), [] for any
+    Fresh = false       % made on its journal, whose plan it has not written yet
+    Closing = []        % what the end under way met, for its last step (conclude)
+    % The frames' records, in an array grown by doubling and taken out of
+    % its property while one is added (see brelk.internal.Exposure).
+    FrameList = []
+    FrameCount = 0
   end
 
   methods
     function obj = Sequence(steps, varargin)
       checks = brelk.internal.Checks('Sequence');
       obj.Checks = checks;
-      obj.Frames = noFrames();
+      obj.FrameList = brelk.internal.Journal.noFrames();
       if nargin < 1
         checks.raise('invalidValue', 'Give the steps: brelk.Sequence({''L'', 60, 10; ''Ha'', 300, 6}).');
       end
@@ -172,8 +224,17 @@ classdef Sequence < handle
       opts = checks.options(optionSpec(checks), varargin);
       if ~isempty(opts.Journal)
         obj.Journal = newJournal(checks, opts.Journal);
+        obj.Part = brelk.internal.Journal(obj.Journal);
+        obj.Fresh = true;
       end
       obj.Options = rmfield(opts, 'Journal');
+    end
+
+    function value = get.Frames(obj)
+      value = obj.FrameList;
+      if numel(value) > obj.FrameCount
+        value = value(1:obj.FrameCount, 1);
+      end
     end
 
     function value = get.Done(obj)
@@ -196,26 +257,47 @@ classdef Sequence < handle
       if strcmp(obj.State, 'running')
         checks.raise('invalidOperation', 'This sequence is running already.');
       end
+      if strcmp(cam.State, 'closed')
+        camera = brelk.internal.Checks('Camera');
+        camera.raise('closed', '%s has been closed.', cam.ID);
+      end
       slots = obj.slotsOn(cam);
+      obj.sameCamera(cam);
+      part = obj.Part;
       attached = false;
-      if ~isempty(obj.Journal)
-        attached = cam.record(obj.Journal);
+      if ~isempty(part)
+        tookOver = part.acquire(checks);
+        try
+          % Another sequence made on the journal may have run it since.
+          if obj.Fresh && brelk.internal.Journal.holdsPlan(obj.Journal)
+            checks.raise('invalidValue', ['The journal %s holds a sequence already: brelk.Sequence.resume(''%s'') ' ...
+                                          'goes on with it; give another file for a new one.'], obj.Journal, obj.Journal);
+          end
+          attached = cam.record(obj.Journal);
+        catch err
+          part.release();
+          rethrow(err);
+        end
       end
       obj.State = 'running';
       obj.Ended = false;
-      % Ctrl-C is caught by no catch, in MATLAB or in Octave: the end runs
-      % from here then.
+      % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
       guard = onCleanup(@() obj.interrupted(cam, attached));
-      obj.note(cam, 'plan', obj.plan());
-      obj.note(cam, 'state', struct('State', 'running'));
       failure = [];
       try
+        if ~isempty(part) && ~isempty(tookOver)
+          obj.note(cam, 'lock', tookOver);
+        end
+        obj.note(cam, 'plan', brelk.internal.Journal.planFields(obj.Steps, rmfield(obj.Options, 'ProgressFcn'), ...
+                                                              wheelNames(cam)));
+        obj.Fresh = false;
+        obj.note(cam, 'state', struct('State', 'running'));
         obj.work(cam, slots);
       catch err
-        if interrupt(err)
-          rethrow(err);
-        end
         failure = err;
+        if interrupt(err)
+          obj.say(cam, 'first');
+        end
       end
       endFailure = obj.finish(cam, attached, failure);
       clear guard;
@@ -254,52 +336,66 @@ classdef Sequence < handle
     %   Done and Frames as its frames' records tell; seq.run(cam) then
     %   takes only the frames not yet done, recording to the same journal.
     %   brelk.Sequence.resume(journal, Name, Value, ...) replaces the
-    %   plan's options ('Journal' aside) with those given. A journal that
-    %   cannot be read, or holds no plan, raises brelk:Sequence:invalidValue.
+    %   plan's options ('Journal' aside) with those given; 'AnyCamera',
+    %   true lets run go on with a camera other than the journal's, or
+    %   with other wheel names. A journal that cannot be read, or holds no
+    %   plan, raises brelk:Sequence:invalidValue.
       checks = brelk.internal.Checks('Sequence');
       if nargin < 1
         checks.raise('invalidValue', 'resume needs the journal: brelk.Sequence.resume(''night.jsonl'').');
       end
-      journal = checks.text('The journal', journal);
+      journal = journalPath(checks, 'The journal', journal);
       try
         events = brelk.readLog(journal);
       catch err
-        if ~strcmp(err.identifier, 'brelk:readLog:invalidValue')
+        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
           rethrow(err);
         end
         checks.raise('invalidValue', '%s', err.message);
       end
-      [plan, attributed, state] = replay(events);
+      [plan, frames, state] = brelk.internal.Journal.replay(events);
       if isempty(plan)
         checks.raise('invalidValue', ['The journal %s holds no sequence plan: brelk.Sequence(steps, ' ...
                                       '''Journal'', file) starts one.'], journal);
       end
       planned = plan.Steps;
+      if iscell(planned) && all(cellfun(@(s) isstruct(s) && isscalar(s), planned(:)))
+        try
+          planned = [planned{:}];
+        catch
+        end
+      end
       if ~(isstruct(planned) && all(isfield(planned, {'Filter', 'Seconds', 'Count'})))
         checks.raise('invalidValue', 'The plan in the journal %s has no steps.', journal);
       end
       planned = planned(:);
-      obj = brelk.Sequence([{planned.Filter}', {planned.Seconds}', {planned.Count}']);
+      try
+        obj = brelk.Sequence([{planned.Filter}', {planned.Seconds}', {planned.Count}']);
+      catch err
+        checks.raise('invalidValue', 'The plan in the journal %s: %s', journal, err.message);
+      end
       spec = optionSpec(checks);
       spec(strcmp(spec(:, 1), 'Journal'), :) = [];
       kept = spec(~strcmp(spec(:, 1), 'ProgressFcn'), 1);
-      fromPlan = cell(2, numel(kept));
+      fromPlan = cell(2, 0);
       for k = 1:numel(kept)
-        fromPlan(:, k) = {kept{k}; plan.(kept{k})};
-      end
-      obj.Options = checks.options(spec, [fromPlan(:)', varargin]);
-      obj.Journal = journal;
-      counts = [planned.Count];
-      for k = 1:numel(attributed)
-        step = attributed(k).Step;
-        index = attributed(k).Index;
-        if ~(isnumeric(step) && isscalar(step) && any(step == 1:numel(counts)) && isnumeric(index) ...
-             && isscalar(index) && any(index == 1:counts(step)))
-          checks.raise('invalidValue', 'The journal %s holds a frame %s of step %s, which its plan does not have.', ...
-                       journal, checks.describe(index), checks.describe(step));
+        if isfield(plan, kept{k})
+          fromPlan(:, end + 1) = {kept{k}; plan.(kept{k})};  %#ok<AGROW>
         end
-        obj.attribute(attributed(k));
       end
+      spec(end + 1, :) = {'AnyCamera', false, 'flag'};
+      opts = checks.options(spec, [fromPlan(:)', varargin]);
+      if ~opts.AnyCamera && isfield(plan, 'Camera') && ischar(plan.Camera) && ~isempty(plan.Camera)
+        wheel = [];
+        if isfield(plan, 'Wheel')
+          wheel = plan.Wheel;
+        end
+        obj.Expected = struct('Camera', plan.Camera, 'Wheel', {wheel});
+      end
+      obj.Options = rmfield(opts, 'AnyCamera');
+      obj.Journal = journal;
+      obj.Part = brelk.internal.Journal(journal);
+      obj.adopt(frames, journal);
       if all(obj.Remaining == 0)
         obj.State = 'done';
       elseif any(strcmp(state, {'failed', 'stopped'}))
@@ -311,13 +407,19 @@ classdef Sequence < handle
   end
 
   methods (Access = private)
-    % The slot of each step's filter on the camera's wheel, NaN for none:
-    % the whole plan is checked before anything is sent.
+    % The slot of each step's filter on the camera's wheel, NaN for none,
+    % and each step's time in whole camera units: the whole plan is checked
+    % before anything is sent.
     function slots = slotsOn(obj, cam)
       checks = obj.Checks;
       wheel = cam.FilterWheel;
       slots = NaN(size(obj.Steps, 1), 1);
       for k = 1:numel(slots)
+        seconds = obj.Steps{k, 2};
+        if round(seconds * cam.ExposureUnit) < 1
+          checks.raise('invalidValue', 'Step %d''s seconds must be at least one camera unit of %s (%g s), not %g.', ...
+                       k, cam.ID, 1 / cam.ExposureUnit, seconds);
+        end
         filter = obj.Steps{k, 1};
         if isempty(filter)
           continue;
@@ -337,30 +439,88 @@ classdef Sequence < handle
       end
     end
 
+    % A resumed night goes on with the camera and wheel names its journal
+    % was written with, unless 'AnyCamera' said otherwise.
+    function sameCamera(obj, cam)
+      expected = obj.Expected;
+      if isempty(expected)
+        return;
+      end
+      differs = {};
+      if ~strcmp(expected.Camera, cam.ID)
+        differs{end + 1} = sprintf('on the camera %s, not %s', expected.Camera, cam.ID);
+      end
+      names = wheelNames(cam);
+      planned = expected.Wheel;
+      if iscell(planned)
+        planned = reshape(planned, 1, []);
+      end
+      if ~isequal(planned, names) && ~(isempty(planned) && isempty(names))
+        differs{end + 1} = sprintf('with the wheel''s names %s, not %s', namesText(planned), namesText(names));
+      end
+      if ~isempty(differs)
+        obj.Checks.raise('invalidValue', ['The journal %s was written %s: resume it with ''AnyCamera'', true ' ...
+                                          'to go on all the same.'], obj.Journal, strjoin(differs, ' and '));
+      end
+    end
+
+    % The frames a journal holds, each counted for its step where its
+    % record says it was completed at the step's filter.
+    function adopt(obj, frames, journal)
+      if isempty(frames)
+        return;
+      end
+      counts = [obj.Steps{:, 3}];
+      steps = {frames.Step};
+      indices = {frames.Index};
+      % Numbers as jsondecode gives them, looked at without a call a frame.
+      good = cellfun('isclass', steps, 'double') & cellfun('prodofsize', steps) == 1 & ...
+             cellfun('isclass', indices, 'double') & cellfun('prodofsize', indices) == 1;
+      step = zeros(size(steps));
+      index = zeros(size(steps));
+      step(good) = [steps{good}];
+      index(good) = [indices{good}];
+      good = good & step == round(step) & index == round(index) & step >= 1 & step <= numel(counts);
+      good(good) = index(good) >= 1 & index(good) <= counts(step(good));
+      bad = find(~good, 1);
+      if ~isempty(bad)
+        obj.Checks.raise('invalidValue', 'The journal %s holds a frame %s of step %s, which its plan does not have.', ...
+                         journal, obj.Checks.describe(indices{bad}), obj.Checks.describe(steps{bad}));
+      end
+      obj.FrameList = frames;
+      obj.FrameCount = numel(frames);
+      for s = 1:numel(counts)
+        mine = find(step == s);
+        done = brelk.internal.Journal.counts(frames(mine), obj.Steps{s, 1}, NaN);
+        obj.Completed{s}(index(mine(done))) = true;
+      end
+    end
+
     function work(obj, cam, slots)
       opts = obj.Options;
       if ~isempty(opts.CoolTo) && any(obj.Remaining > 0)
         obj.attempts(cam, 'cooling', [], ...
                      @(attempt, reconnected) obj.cooled(cam, @() cam.coolTo(opts.CoolTo, 'Rate', opts.CoolingRate)));
       end
-      obj.WheelAt = NaN;
       for s = 1:size(obj.Steps, 1)
         index = find(~obj.Completed{s}, 1);
         while ~isempty(index)
           obj.attempts(cam, 'frame', [s index], ...
                        @(attempt, reconnected) obj.takeFrame(cam, s, index, slots(s), attempt, reconnected));
-          index = find(~obj.Completed{s}, 1);
+          % The frames before it were done already: looked for after it only.
+          index = index - 1 + find(~obj.Completed{s}(index:end), 1);
         end
       end
     end
 
     % One thing to do, tried 1 + Retries times: action(attempt, reconnected)
     % raises when it fails. A retry comes after RetryPause, and after a
-    % reconnect while the camera has not answered since it dropped out.
+    % reconnect while the camera has not answered since it dropped out or
+    % was reset (it answers again, but as a camera just opened).
     function attempts(obj, cam, what, frame, action)
       opts = obj.Options;
       last = [];
-      stale = false;      % the camera dropped out and has not been opened again
+      stale = false;      % the camera dropped out or was reset, and has not been opened again
       if isempty(frame)
         frame = [NaN NaN];
       end
@@ -383,8 +543,15 @@ classdef Sequence < handle
           if ~retryable(err)
             rethrow(err);
           end
+          lost = dropped(err);
+          if ~lost && resetLike(err)
+            lost = ~cam.answering();
+            if ~lost && ~isempty(strfind(err.identifier, 'notSupported'))
+              rethrow(err);  % a feature the camera lacks: no retry brings it
+            end
+          end
           last = err;
-          stale = stale || dropped(err);
+          stale = stale || lost;
         end
       end
       rethrow(last);
@@ -408,8 +575,11 @@ classdef Sequence < handle
       end
     end
 
-    % One attempt at a frame. Its record is the exposure that ends before
-    % anything else is noted: as the journal is read back by resume.
+    % One attempt at a frame. The wheel is read first, wherever it was left
+    % (someone may have turned it), and turned to the step's slot when it is
+    % elsewhere. The exposure's line names the step, index and attempt; a
+    % record taken at another slot does not count, and the frame is tried
+    % again.
     function takeFrame(obj, cam, s, index, slot, attempt, reconnected)
       seconds = obj.Steps{s, 2};
       obj.report(cam, s, index, attempt);
@@ -418,17 +588,15 @@ classdef Sequence < handle
         if reconnected && ~isempty(obj.Options.CoolTo)
           obj.cooled(cam, @() cam.waitForTemperature());
         end
-        if ~isnan(slot) && slot ~= obj.WheelAt
+        if ~isnan(slot) && ~(cam.FilterWheel.Position == slot)  % NaN while it turns
           cam.FilterWheel.moveTo(slot);
-          obj.WheelAt = slot;
         end
-        exposures = numel(cam.Exposures);
+        exposures = cam.exposuresSince(Inf);
         obj.note(cam, 'frame', struct('Step', s, 'Index', index, 'Attempt', attempt, ...
                                       'Filter', {obj.Steps{s, 1}}, 'Seconds', seconds));
-        obj.Pending = struct('Step', s, 'Index', index, 'Before', exposures);
-        cam.expose(seconds, 'ProgressFcn', []);
+        obj.Pending = struct('Step', s, 'Index', index, 'Before', exposures, 'Slot', slot);
+        cam.exposeFrame(seconds, struct('Step', s, 'Index', index, 'Attempt', attempt));
       catch err
-        obj.WheelAt = NaN;
         if ~interrupt(err)
           try
             cam.abortExposure();  % ends it where the camera answers: its record says so
@@ -438,66 +606,125 @@ classdef Sequence < handle
         obj.collect(cam);
         rethrow(err);
       end
-      obj.collect(cam);
+      record = obj.collect(cam);
+      obj.journalWritten(cam);
+      if ~isempty(record) && strcmp(record.Result, 'completed') && ~obj.Completed{s}(index)
+        obj.Checks.raise('wheelMoved', 'Frame %d of step %d was taken at slot %s, not %d: the filter wheel was turned.', ...
+                         index, s, obj.Checks.describe(record.Slot), slot);
+      end
     end
 
     % The record of the frame tried last, once the camera has it.
-    function collect(obj, cam)
+    function record = collect(obj, cam)
+      record = [];
       pending = obj.Pending;
       if isempty(pending)
         return;
       end
-      records = cam.Exposures;
-      if numel(records) > pending.Before
-        record = records(pending.Before + 1);
+      [~, record] = cam.exposuresSince(pending.Before);
+      if ~isempty(record)
         record.Step = pending.Step;
         record.Index = pending.Index;
-        obj.attribute(record);
         obj.Pending = [];
-      end
-    end
-
-    function attribute(obj, record)
-      frames = obj.Frames;
-      obj.Frames = [];  % appended to in place, not copied
-      obj.Frames = appended(frames, record);
-      if strcmp(record.Result, 'completed')
-        obj.Completed{record.Step}(record.Index) = true;
+        frames = obj.FrameList;
+        obj.FrameList = [];  % appended to in place, not copied
+        n = obj.FrameCount + 1;
+        if n > numel(frames)
+          frames(max(16, 2 * numel(frames)), 1) = record;
+        end
+        frames(n, 1) = record;
+        obj.FrameList = frames;
+        obj.FrameCount = n;
+        s = pending.Step;
+        if brelk.internal.Journal.counts(record, obj.Steps{s, 1}, pending.Slot)
+          obj.Completed{s}(pending.Index) = true;
+        end
       end
     end
 
     % The end of the night, from run or from the onCleanup of a Ctrl-C:
-    % what the end could not do is returned, never raised.
+    % what the end could not do is returned, never raised. Each step is
+    % done whatever the one before met. The state line comes last, after
+    % the end, with the cooler as the end left it: from an onCleanup of its
+    % own (conclude), since in Octave a Ctrl-C during the end (the second,
+    % after the one that stopped the frames) is caught by no catch; it
+    % cuts the warm-up short, and conclude leaves the cooler regulating
+    % where it is, says so, and records it.
     function endFailure = finish(obj, cam, attached, failure)
       obj.Ended = true;
-      endFailure = [];
-      try
-        cam.abortExposure();  % a frame under way is not finished by the end
-      catch
-      end
-      obj.collect(cam);
+      obj.Closing = struct('Failure', {failure}, 'EndFailure', [], 'Cut', true, 'Attached', attached);
+      tail = onCleanup(@() obj.conclude(cam));
+      skipped = false;
       opts = obj.Options;
-      obj.note(cam, 'end', struct('AtEnd', opts.AtEnd));
-      if ~strcmp(opts.AtEnd, 'none')
+      try
+        if ~strcmp(cam.State, 'closed')
+          cam.abortExposure();  % a frame under way is not finished by the end
+        end
+      catch err
+        skipped = interrupt(err);
+      end
+      try
+        obj.collect(cam);
+        obj.quietNote(cam, 'end', struct('AtEnd', opts.AtEnd));
+      catch err
+        skipped = skipped || interrupt(err);
+      end
+      if ~strcmp(opts.AtEnd, 'none') && ~skipped
         try
           obj.attempts(cam, 'warmup', [], @(attempt, reconnected) cam.warmUp());
         catch err
-          endFailure = err;
-          try
-            cam.CoolerPower = 0;  % the cooler off, at least
-          catch
+          if interrupt(err)
+            skipped = true;
+          else
+            obj.Closing.EndFailure = err;
+            try
+              cam.CoolerPower = 0;  % the cooler off, at least
+            catch
+            end
           end
         end
       end
-      faulted = ~isempty(failure) && ~ischar(failure);  % an error, not a Ctrl-C
+      if strcmp(opts.AtEnd, 'close') && ~skipped
+        try
+          cam.close();
+        catch err
+          if interrupt(err)
+            skipped = true;
+          elseif isempty(obj.Closing.EndFailure)
+            obj.Closing.EndFailure = err;
+          end
+        end
+      end
+      obj.Closing.Cut = skipped;
+      endFailure = obj.Closing.EndFailure;
+      clear tail;
+    end
+
+    % The last of the end, however it ended: a warm-up cut short leaves the
+    % cooler regulating at the setpoint it holds; the state line; the
+    % journal detached and let go.
+    function conclude(obj, cam)
+      closing = obj.Closing;
+      failure = closing.Failure;
+      endFailure = closing.EndFailure;
+      try
+        if closing.Cut
+          cam.holdCooler();
+          obj.say(cam, 'again');
+        end
+      catch
+      end
+      interrupted = ~isempty(failure) && (ischar(failure) || interrupt(failure));
+      faulted = ~isempty(failure) && ~interrupted;
       if all(obj.Remaining == 0)
         state = 'done';
       elseif faulted && ~(strcmp(failure.identifier, 'brelk:Camera:temperatureNotReached') ...
-                                             && strcmp(opts.OnStall, 'stop'))
+                          && strcmp(obj.Options.OnStall, 'stop'))
         state = 'failed';
       else
         state = 'stopped';  % by 'OnStall' 'stop' or a Ctrl-C
       end
+      obj.State = state;
       fields = struct('State', state);
       if faulted
         fields.Identifier = failure.identifier;
@@ -507,52 +734,96 @@ classdef Sequence < handle
         fields.EndIdentifier = endFailure.identifier;
         fields.EndMessage = endFailure.message;
       end
-      obj.note(cam, 'state', fields);
-      obj.State = state;
-      if attached
-        cam.unrecord(obj.Journal);
+      if closing.Cut
+        fields.EndSkipped = true;  % a second Ctrl-C cut the end short
       end
-      if strcmp(opts.AtEnd, 'close')
-        try
-          cam.close();
-        catch err
-          if isempty(endFailure)
-            endFailure = err;
-          end
+      try
+        [fields.Cooler, fields.Setpoint] = cam.coolerNow();
+        if strcmp(cam.State, 'closed') && ~isempty(obj.Journal)
+          cam.noteTo(obj.Journal, 'sequence', withWhat('state', fields));
+        else
+          obj.quietNote(cam, 'state', fields);
         end
+      catch
+      end
+      try
+        if closing.Attached
+          cam.unrecord(obj.Journal);
+        end
+      catch
+      end
+      if ~isempty(obj.Part)
+        obj.Part.release();
       end
       if ~isempty(endFailure) && faulted
         warning('brelk:Sequence:endFailed', 'The end of the night failed: %s', endFailure.message);
       end
     end
 
+    % Ctrl-C, which in MATLAB, and in Octave when it is a real one, no catch
+    % sees: the end runs from run's onCleanup.
     function interrupted(obj, cam, attached)
       if ~obj.Ended
+        try
+          obj.say(cam, 'first');
+        catch
+        end
         try
           obj.finish(cam, attached, 'interrupted');
         catch err
           warning('brelk:Sequence:endFailed', 'The end of the night failed: %s', err.message);
         end
       end
-    end
-
-    function note(obj, cam, what, fields)
-      obj.Pending = [];
-      line = struct('What', what);
-      names = fieldnames(fields);
-      for k = 1:numel(names)
-        line.(names{k}) = fields.(names{k});
+      if ~isempty(obj.Part)
+        obj.Part.release();
       end
-      cam.note('sequence', line);
     end
 
-    function fields = plan(obj)
-      fields = struct();
-      fields.Steps = struct('Filter', obj.Steps(:, 1), 'Seconds', obj.Steps(:, 2), 'Count', obj.Steps(:, 3));
-      opts = rmfield(obj.Options, 'ProgressFcn');
-      names = fieldnames(opts);
-      for k = 1:numel(names)
-        fields.(names{k}) = opts.(names{k});
+    % What a Ctrl-C did, in one line: the first stops the frames and runs
+    % the end, which a second press cuts short.
+    function say(obj, cam, which)
+      switch which
+        case 'first'
+          if strcmp(obj.Options.AtEnd, 'none')
+            fprintf('Ctrl-C: %s takes no more frames; the night ends, the cooler left as it is.\n', cam.ID);
+          else
+            fprintf(['Ctrl-C: %s takes no more frames; its end (''AtEnd'' ''%s'') warms the sensor up now: ' ...
+                     'press Ctrl-C again to skip it, leaving the cooler at its setpoint.\n'], cam.ID, obj.Options.AtEnd);
+          end
+        case 'again'
+          [mode, setpoint] = cam.coolerNow();
+          if isempty(setpoint)
+            fprintf('Ctrl-C again: the end is skipped; the cooler of %s is %s.\n', cam.ID, mode);
+          else
+            fprintf('Ctrl-C again: the warm-up stopped; the cooler of %s regulates at %g C.\n', cam.ID, setpoint);
+          end
+      end
+      if exist('OCTAVE_VERSION', 'builtin')
+        fflush(stdout);
+      end
+    end
+
+    % A line of the sequence in the journal (and the LogFile): a journal
+    % that could not be written stops the night, whose frames it could not
+    % give back to resume.
+    function note(obj, cam, what, fields)
+      obj.quietNote(cam, what, fields);
+      obj.journalWritten(cam);
+    end
+
+    function quietNote(obj, cam, what, fields)
+      obj.Pending = [];
+      cam.note('sequence', withWhat(what, fields));
+    end
+
+    function journalWritten(obj, cam)
+      if isempty(obj.Part)
+        return;
+      end
+      reason = obj.Part.failure(cam);
+      if ~isempty(reason)
+        obj.Checks.raise('journalFailed', ['Writing the journal %s failed: %s. No more frames are taken, since ' ...
+                                           'resume could not know of them.'], obj.Journal, reason);
       end
     end
 
@@ -591,6 +862,7 @@ function spec = optionSpec(checks)
     'ProgressFcn', @progressLine, 'progress'};
 end
 
+% A target the camera could be sent: no colder than absolute zero.
 function steps = checkedSteps(checks, steps)
   if ~(iscell(steps) && ismatrix(steps) && size(steps, 2) == 3 && size(steps, 1) >= 1)
     checks.raise('invalidValue', ['The steps must be a cell array of rows {filter, seconds, count}, such as ' ...
@@ -614,13 +886,22 @@ function steps = checkedSteps(checks, steps)
   end
 end
 
-% A new journal: one that holds a sequence is resume's, and one that
-% cannot be written is refused now rather than at night.
+% A new journal: one that names a plan already is resume's (a plan line cut
+% by a killed session names none), and one that cannot be written is
+% refused now rather than at night.
 function file = newJournal(checks, file)
+  file = journalPath(checks, 'Option ''Journal''', file);
   existed = exist(file, 'file') == 2;
-  if existed && ~isempty(strfind(fileread(file), '"What":"plan"'))
-    checks.raise('invalidValue', ['The journal %s holds a sequence already: brelk.Sequence.resume(''%s'') ' ...
-                                  'goes on with it; give another file for a new one.'], file, file);
+  if existed
+    try
+      holds = brelk.internal.Journal.holdsPlan(file);
+    catch err
+      checks.raise('invalidValue', 'The journal %s cannot be read: %s', file, err.message);
+    end
+    if holds
+      checks.raise('invalidValue', ['The journal %s holds a sequence already: brelk.Sequence.resume(''%s'') ' ...
+                                    'goes on with it; give another file for a new one.'], file, file);
+    end
   end
   [id, message] = fopen(file, 'a');
   if id < 0
@@ -632,79 +913,44 @@ function file = newJournal(checks, file)
   end
 end
 
-% The plan, the frames' records and the last state a journal holds. A
-% frame's record is the first exposure after its 'frame' event, before any
-% other event of the sequence.
-function [plan, attributed, state] = replay(events)
-  plan = [];
-  state = '';
-  current = [];
-  attributed = noFrames();
-  for k = 1:numel(events)
-    event = events(k);
-    if strcmp(event.Event, 'sequence')
-      current = [];
-      switch event.What
-        case 'plan'
-          plan = event;
-        case 'frame'
-          if ~isempty(plan)
-            current = [event.Step, event.Index];
-          end
-        case 'state'
-          state = event.State;
-      end
-    elseif strcmp(event.Event, 'exposure') && ~isempty(current)
-      record = recordOf(event);
-      record.Step = current(1);
-      record.Index = current(2);
-      attributed = appended(attributed, record);
-      current = [];
-    end
-  end
+% The journal's file as the layer keeps it: absolute, so that a cd during
+% the night changes nothing, and a regular file (or a new one).
+function file = journalPath(checks, name, file)
+  file = brelk.internal.RecordFile.absolute(checks, name, file);
 end
 
-% An exposure as brelk.Camera's Exposures has it, from its JSON line, where
-% NaN was written as null and a row as a column.
-function record = recordOf(event)
-  names = exposureFields();
-  record = struct();
+function line = withWhat(what, fields)
+  line = struct('What', what);
+  names = fieldnames(fields);
   for k = 1:numel(names)
-    value = event.(names{k});
-    if isempty(value) && any(strcmp(names{k}, {'Time', 'Duration', 'Elapsed', 'Slot', 'TemperatureStart', ...
-                                               'TemperatureEnd', 'Setpoint', 'CoolerPower'}))
-      value = NaN;
-    elseif isnumeric(value) && ~isempty(value)
-      value = reshape(value, 1, []);
-    end
-    record.(names{k}) = value;
+    line.(names{k}) = fields.(names{k});
   end
 end
 
-function names = exposureFields()
-  names = {'Start', 'Time', 'Duration', 'Elapsed', 'Result', 'Filter', 'Slot', 'TemperatureStart', ...
-           'TemperatureEnd', 'Setpoint', 'CoolerPower', 'Gain', 'Offset', 'ROI'};
+function names = wheelNames(cam)
+  names = [];
+  wheel = cam.FilterWheel;
+  if ~isempty(wheel)
+    names = wheel.Names;
+  end
 end
 
-function frames = noFrames()
-  names = [exposureFields(), {'Step', 'Index'}];
-  frames = cell2struct(cell(numel(names), 0), names, 1);
+function text = namesText(names)
+  if isempty(names)
+    text = 'of no filter wheel';
+  elseif iscell(names)
+    text = strjoin(cellfun(@asText, names(:)', 'UniformOutput', false), ', ');
+  else
+    text = 'that are not names';
+  end
 end
 
-% record added to the struct array frames, the fields of either given to
-% both: a journal from an older camera may have other ones.
-function frames = appended(frames, record)
-  if isempty(frames)
-    frames = record;
-    return;
+function text = asText(value)
+  if ischar(value)
+    text = value;
+  else
+    text = '?';
   end
-  for name = setdiff(fieldnames(record), fieldnames(frames))'
-    [frames.(name{1})] = deal([]);
-  end
-  for name = setdiff(fieldnames(frames), fieldnames(record))'
-    record.(name{1}) = [];
-  end
-  frames(end + 1, 1) = orderfields(record, frames);
 end
 
 % The camera no longer answers: open it again before the retry.
@@ -712,15 +958,24 @@ function tf = dropped(err)
   tf = any(strcmp(err.identifier, {'brelk:Camera:notConnected', 'brelk:FilterWheel:notConnected'}));
 end
 
-% What a retry can mend: the camera's faults, not a wrong value, a missing
-% feature, a closed camera or a stalled cooler.
+% A failure a camera reset (a power blip; closed and released behind the
+% layer's back) gives: the camera answers again, as one just opened.
+function tf = resetLike(err)
+  tf = any(strcmp(err.identifier, {'brelk:Camera:sdkFailed', 'brelk:FilterWheel:sdkFailed', ...
+                                   'brelk:Camera:notSupported', 'brelk:FilterWheel:notSupported'}));
+end
+
+% What a retry can mend: the camera's faults, a reset, a wheel turned by
+% hand; not a wrong value, a closed camera, a stalled cooler or a journal
+% that cannot be written.
 function tf = retryable(err)
   parts = regexp(err.identifier, '^brelk:(Camera|FilterWheel):(\w+)$', 'tokens', 'once');
-  tf = ~isempty(parts) && any(strcmp(parts{2}, {'notConnected', 'sdkFailed', 'timeout', 'invalidOperation'}));
+  tf = strcmp(err.identifier, 'brelk:Sequence:wheelMoved') || (~isempty(parts) && ...
+       any(strcmp(parts{2}, {'notConnected', 'sdkFailed', 'notSupported', 'timeout', 'invalidOperation'})));
 end
 
 function tf = interrupt(err)
-  tf = strcmp(err.identifier, 'Octave:interrupt');
+  tf = ~ischar(err) && strcmp(err.identifier, 'Octave:interrupt');
 end
 
 % An exposure or live view left running is ended before a frame.

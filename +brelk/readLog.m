@@ -8,7 +8,8 @@ function events = readLog(file)
 %     UTC     the time as ISO 8601 text, such as '2026-12-10T21:30:05.250Z'
 %     Event   'call', 'temperature', 'exposure', 'state', 'error' or
 %             'sequence'
-%   and every field any of the events has, [] where an event has none:
+%   and every field any of the events has, in the order they first come,
+%   [] where an event has none:
 %     call         Function, Inputs, Status, Text
 %     temperature  Temperature, Setpoint, Power
 %     exposure     the fields of brelk.Camera's Exposures (a record as the
@@ -18,56 +19,27 @@ function events = readLog(file)
 %     error        Identifier, Message
 %     sequence     What ('plan', 'frame', 'retry', 'stall', 'end', 'state'),
 %                  and its fields (see brelk.Sequence)
-%   A last line that is not whole (the session was killed while it wrote)
-%   is skipped with the warning brelk:readLog:partialLine; so is any other
-%   line that does not parse, naming its number. A file that cannot be
-%   read raises brelk:readLog:invalidValue.
+%   Format 2 lines also carry Camera (the camera's ID), the first line a
+%   session writes Format (2), and an exposure of a sequence its Step,
+%   Index and Attempt; files of format 1, without them, read alike. Every
+%   event and field, with its unit, is in doc/record-format.md.
+%
+%   A line that is not whole (the session was killed as it wrote it), not
+%   valid UTF-8, holds a raw NUL byte, is not one JSON object, is nested
+%   deeper than 4, has a key that is not a valid field name or comes twice,
+%   or lacks Time (a number), UTC or Event (text) is skipped; the lines
+%   skipped are named in one warning, brelk:readLog:skippedLines, such as
+%     night.jsonl: skipped lines 7, 12-13, not whole lines of the record format.
+%   A UTF-8 byte-order mark before the first line and a CR before each LF
+%   are ignored. A file that is missing or not a regular file (a folder, a
+%   device), or cannot be read, raises brelk:readLog:invalidValue.
 %
 %   See also brelk.Camera, brelk.Sequence.
-  checks = brelk.internal.Checks('readLog');
   if nargin < 1
-    checks.raise('invalidValue', 'readLog needs the name of a record file.');
+    file = [];  % refused as the reader refuses what is not text
   end
-  file = checks.text('The record file', file);
-  [id, message] = fopen(file, 'r', 'n', 'UTF-8');
-  if id < 0
-    checks.raise('invalidValue', 'The record file %s cannot be read: %s', file, message);
-  end
-  text = fread(id, Inf, '*char')';
-  fclose(id);
-  lines = regexp(text, '\r?\n', 'split');
-  if ~isempty(lines) && isempty(lines{end})
-    lines(end) = [];
-  end
-  decoded = cell(numel(lines), 1);
-  kept = false(numel(lines), 1);
-  for k = 1:numel(lines)
-    if isempty(strtrim(lines{k}))
-      continue;
-    end
-    try
-      decoded{k} = jsondecode(lines{k});
-      kept(k) = isstruct(decoded{k}) && isscalar(decoded{k}) && isfield(decoded{k}, 'Event');
-    catch
-    end
-    if ~kept(k)
-      if k == numel(lines)
-        warning('brelk:readLog:partialLine', '%s: its last line is not whole and is skipped.', file);
-      else
-        warning('brelk:readLog:partialLine', '%s: line %d does not parse and is skipped.', file, k);
-      end
-    end
-  end
-  decoded = decoded(kept);
-  names = {'Time', 'UTC', 'Event'};
-  for k = 1:numel(decoded)
-    fresh = fieldnames(decoded{k});
-    names = [names, fresh(~ismember(fresh, names))'];  %#ok<AGROW>
-  end
-  values = cell(numel(decoded), numel(names));
-  for k = 1:numel(decoded)
-    [present, where] = ismember(fieldnames(decoded{k}), names);
-    values(k, where(present)) = struct2cell(decoded{k});
-  end
-  events = cell2struct(values, names, 2);
+  % By its full name: in Octave, brelk.internal.<name> goes through the
+  % package's stand-in (toolbox/octave), which takes tens of milliseconds
+  % to reach a subpackage, more than reading a small file.
+  events = feval('brelk.internal.readRecord', file);
 end

@@ -52,8 +52,10 @@ cam.ProgressFcn = [];                % the sequence tells the night, one line a 
 seq = brelk.Sequence({'L', 60, 3; 'Ha', 120, 2; 'OIII', 120, 2}, 'CoolTo', -10, 'CoolingRate', 5, ...
                      'Journal', journal_file, 'ProgressFcn', @night_progress);
 if simulated
-  % Faults to ride out: the wheel's first command fails, once; and
-  % night_progress makes the camera drop out as the first Ha frame starts.
+  % Faults to ride out: the wheel, left at OIII as after another night,
+  % fails its first command, once; and night_progress makes the camera
+  % drop out as the first Ha frame starts.
+  cam.FilterWheel.moveTo('OIII');
   brelksim('script', 'SetBRELKCCDParam', 17, -1, 1);
 end
 fprintf('Cooling to -10 C at 5 C a minute, then %d frames:\n', sum(seq.Remaining));

@@ -72,7 +72,7 @@ foreach(folder IN LISTS BRELK_TOOLBOX_FOLDERS)
 endforeach()
 # The suite, which the package installs for pkg test brelk (its test block
 # is in pkg_test_suite.m), with the packaging files its tests read.
-file(COPY ${SOURCE}/tests/octave DESTINATION ${src}/tests FILES_MATCHING PATTERN "*.m")
+file(COPY ${SOURCE}/tests/octave DESTINATION ${src}/tests FILES_MATCHING PATTERN "*.m" PATTERN "*.csv")
 file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX DESTINATION ${src}/tests/octave)
 
 file(REMOVE ${TARBALL})

@@ -36,6 +36,6 @@
 %   one line, returns status -1 and calls no SDK operation.
 %
 %   Example
-%     status = BRELK_6_SetLiveWBB('SIM-MONO', 0)
+%     status = BRELK_6_SetLiveWBB('SIM-COLOR', 0)
 %
 %   See also BRELK_6_SetLiveWBR, BRELK_6_SetLiveWBG.

@@ -34,6 +34,6 @@
 %   one line, returns status -1 and calls no SDK operation.
 %
 %   Example
-%     status = BRELK_6_SetLiveWBG('SIM-MONO', 0)
+%     status = BRELK_6_SetLiveWBG('SIM-COLOR', 0)
 %
 %   See also BRELK_6_SetLiveWBR, BRELK_6_SetLiveWBB.

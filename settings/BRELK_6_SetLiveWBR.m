@@ -34,6 +34,6 @@
 %   one line, returns status -1 and calls no SDK operation.
 %
 %   Example
-%     status = BRELK_6_SetLiveWBR('SIM-MONO', 0)
+%     status = BRELK_6_SetLiveWBR('SIM-COLOR', 0)
 %
 %   See also BRELK_6_SetLiveWBG, BRELK_6_SetLiveWBB.

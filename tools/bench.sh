@@ -8,14 +8,20 @@
 # Octave; then a long polling run's resident memory. Last, what the
 # brelk.Camera layer costs in Octave against the same functions called
 # through evalc, and its call log held at its limit
-# (benchmarks/octave/bench_layer.m). Release builds.
+# (benchmarks/octave/bench_layer.m); and what reading a night's record back
+# costs, brelk.readLog and brelk.Sequence.resume against fileread and one
+# jsondecode of the file's lines (benchmarks/octave/bench_record.m), on
+# generated journals of 1000 to 100000 lines, with their peak memory.
+# Release builds.
 #
-#   tools/bench.sh                  everything (two or three minutes)
+#   tools/bench.sh                  everything (four or five minutes)
 #   BRELK_BENCH_OCTAVE=0 tools/bench.sh   without the Octave parts
 #   BRELK_BENCH_ONLY=layer tools/bench.sh the layer only (about a minute)
+#   BRELK_BENCH_ONLY=record tools/bench.sh the record only (a few minutes)
 #   BRELK_BENCH_PROFILE=1               the layer's profile per row as well
 # The layer's sizes: BRELK_BENCH_LAYER_CALLS (2000 a row), _ROUNDS (7) and
-# _LOG (100000 writes before the log's timing).
+# _LOG (100000 writes before the log's timing). The record's: the journals'
+# lines BRELK_BENCH_RECORD_SIZES ("1000 10000 100000") and _ROUNDS (5).
 # Build folders: $BRELK_BENCH_BUILD (build-bench) and $BRELK_BENCH_OCTAVE_BUILD
 # (build-bench-octave).
 set -euo pipefail
@@ -27,8 +33,8 @@ long_calls=${BRELK_BENCH_LONG_CALLS:-1000000}
 counted_calls=2048  # 8 at each 16-byte stack position in a page (bench_calls.cpp)
 only=${BRELK_BENCH_ONLY:-}
 case "$only" in
-  '' | layer) ;;
-  *) echo "BRELK_BENCH_ONLY is layer, or unset for everything, not '$only'" >&2; exit 2 ;;
+  '' | layer | record) ;;
+  *) echo "BRELK_BENCH_ONLY is layer or record, or unset for everything, not '$only'" >&2; exit 2 ;;
 esac
 
 build_octave() {
@@ -48,9 +54,21 @@ layer() {
     "addpath('benchmarks/octave'); bench_layer('$octave_build/mex', ${BRELK_BENCH_LAYER_CALLS:-2000}, ${BRELK_BENCH_LAYER_ROUNDS:-7}, ${BRELK_BENCH_LAYER_LOG:-100000}, $profiled);"
 }
 
+record() {
+  echo
+  echo "== GNU Octave: reading a night's record back against the jsondecode floor, interleaved rounds, the best counting"
+  octave-cli --no-init-file --no-history --quiet --eval \
+    "addpath('benchmarks/octave'); bench_record('$octave_build/mex', [${BRELK_BENCH_RECORD_SIZES:-1000 10000 100000}], ${BRELK_BENCH_RECORD_ROUNDS:-5});"
+}
+
 if [ "$only" = layer ]; then
   build_octave
   layer
+  exit 0
+fi
+if [ "$only" = record ]; then
+  build_octave
+  record
   exit 0
 fi
 
@@ -101,4 +119,5 @@ if [ "${BRELK_BENCH_OCTAVE:-1}" != 0 ]; then
   octave-cli --no-init-file --no-history --quiet --eval \
     "addpath('benchmarks/octave'); bench_calls('$octave_build/mex', '$octave_build/bench', 20000, 3);" 2>&1 >/dev/null
   layer
+  record
 fi

@@ -83,6 +83,19 @@ classdef Cooler < handle
       obj.changed(conn, struct());
     end
 
+    function hold(obj, conn)
+    %HOLD A warm-up stopped where it is: the cooler regulates at the
+    %   setpoint the camera holds now, its ramp no longer moved. No call: the
+    %   camera regulates there already.
+      if strcmp(obj.Mode, 'warming') && ~isnan(obj.Setpoint)
+        obj.Mode = 'regulating';
+        obj.Target = obj.Setpoint;
+        obj.Ramp = [];
+        obj.InSince = [];
+        obj.changed(conn, struct('Target', obj.Target, 'Setpoint', obj.Setpoint, 'Rate', 0));
+      end
+    end
+
     function resume(obj, conn, checks)
     %RESUME What the cooler was doing, sent again to a camera opened anew:
     %   the setpoint it held (a ramp goes on from there), or its fixed power.

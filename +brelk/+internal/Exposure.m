@@ -7,14 +7,24 @@ classdef Exposure < handle
 %
 %   Records holds one element per exposure started, as the camera made it
 %   when it started (see brelk.Camera's Exposures), with its Elapsed and
-%   Result ('completed', 'aborted' or 'failed') set as it ends. Finisher,
-%   set by the camera, completes a record then: finisher(record, looking)
-%   adds the temperature at the end (read then, or, when the end is seen by
-%   looking at a property, the latest reading) and writes it to the
-%   camera's record on disk.
+%   Result ('completed', 'aborted' or 'failed') set as it ends. Its fields
+%   are named here only: Exposure.fields(), Exposure.record(...). Finisher,
+%   set by the camera, completes a record then: [record, failure] =
+%   finisher(record, looking, tag) adds the temperature at the end (read
+%   then, or, when the end is seen by looking at a property, the latest
+%   reading) and writes it to the camera's record on disk, with the fields
+%   of tag added to the line; a tagged exposure (a sequence's frame) counts
+%   completed only where the camera still answers as the session that
+%   started it, else it is 'failed' and failure the camera's error, raised
+%   once the record is kept.
+%
+%   Tag: a struct of fields the next exposure's line on disk carries
+%   (Step, Index, Attempt of a sequence's frame), set just before it
+%   starts; it goes with that exposure and is cleared as it starts.
 
   properties
     Finisher = []
+    Tag = []            % fields for the next exposure's line on disk, [] for none
   end
 
   properties (SetAccess = private)
@@ -31,6 +41,7 @@ classdef Exposure < handle
 
   properties (Access = private)
     Current = []        % the record of the exposure under way
+    CurrentTag = []     % its Tag
     % The records, in an array grown by doubling and taken out of the
     % property while one is added: an element written in place in a
     % property copies the whole array in Octave, and so would a grown one.
@@ -45,8 +56,8 @@ classdef Exposure < handle
       end
     end
 
-    function record = record(obj, k)
-    %RECORD The k-th record (without the whole list).
+    function record = recordAt(obj, k)
+    %RECORDAT The k-th record (without the whole list).
       record = obj.Kept(k);
     end
 
@@ -57,11 +68,15 @@ classdef Exposure < handle
       obj.Duration = seconds;
       obj.Percent = 0;
       obj.Current = record;
+      obj.CurrentTag = obj.Tag;
+      obj.Tag = [];
     end
 
     function failed(obj, record)
     %FAILED An exposure that could not be started, recorded as failed.
       obj.Current = record;
+      obj.CurrentTag = obj.Tag;
+      obj.Tag = [];
       obj.ended(0, 'failed', false);
     end
 
@@ -127,15 +142,40 @@ classdef Exposure < handle
     end
   end
 
+  methods (Static)
+    function names = fields()
+    %FIELDS The names of an exposure's record, in their order: the one
+    %   place they are written.
+      names = {'Start', 'Time', 'Duration', 'Elapsed', 'Result', 'Filter', 'Slot', 'TemperatureStart', ...
+               'TemperatureEnd', 'Setpoint', 'CoolerPower', 'Gain', 'Offset', 'ROI'};
+    end
+
+    function record = record(varargin)
+    %RECORD The record of an exposure as it starts: record(start, time,
+    %   duration, filter, slot, temperature, setpoint, power, gain, offset,
+    %   roi); no arguments give one of the fields' classes.
+      if nargin == 0
+        values = {'', NaN, NaN, NaN, '', '', NaN, NaN, NaN, NaN, NaN, [], [], []};
+      else
+        [start, time, duration, filter, slot, temperature, setpoint, power, gain, offset, roi] = varargin{:};
+        values = {start, time, duration, NaN, '', filter, slot, temperature, NaN, setpoint, power, gain, offset, roi};
+      end
+      record = cell2struct(values, brelk.internal.Exposure.fields(), 2);
+    end
+  end
+
   methods (Access = private)
     function ended(obj, elapsed, result, looking)
       record = obj.Current;
+      tag = obj.CurrentTag;
       obj.Current = [];
+      obj.CurrentTag = [];
       obj.State = 'idle';
       record.Elapsed = elapsed;
       record.Result = result;
+      failure = [];
       if ~isempty(obj.Finisher)
-        record = obj.Finisher(record, looking);
+        [record, failure] = obj.Finisher(record, looking, tag);
       end
       kept = obj.Kept;
       obj.Kept = [];
@@ -150,6 +190,9 @@ classdef Exposure < handle
       end
       obj.Kept = kept;
       obj.Count = n;
+      if ~isempty(failure)
+        rethrow(failure);
+      end
     end
   end
 end

@@ -18,20 +18,7 @@ classdef Settings < handle
   methods
     function obj = Settings(exposureUnit)
     %SETTINGS exposureUnit: the camera's exposure-time units per second.
-      known = {  % name, function, check, camera units per unit (0: passed as it is)
-        'Gain',              'BRELK_6_SetGain',           'real',     0
-        'Offset',            'BRELK_6_SetOffset',         'real',     0
-        'ExposureTime',      'BRELK_6_SetExposeTime',     'positive', exposureUnit
-        'Brightness',        'BRELK_6_SetLiveBrightness', 'real',     0
-        'Contrast',          'BRELK_6_SetLiveContrast',   'real',     0
-        'Gamma',             'BRELK_6_SetLiveGamma',      'positive', 0
-        'Traffic',           'BRELK_6_SetTraffic',        'real',     0
-        'DDR',               'BRELK_6_SetDDR',            'flag',     0
-        'ROI',               'BRELK_6_SetROI',            'roi',      0
-        'WhiteBalanceRed',   'BRELK_6_SetLiveWBR',        'real',     0
-        'WhiteBalanceGreen', 'BRELK_6_SetLiveWBG',        'real',     0
-        'WhiteBalanceBlue',  'BRELK_6_SetLiveWBB',        'real',     0
-      };
+      known = brelk.internal.Settings.known(exposureUnit);
       obj.Names = known(:, 1)';
       for k = 1:size(known, 1)
         obj.Values.(known{k, 1}) = [];
@@ -101,6 +88,30 @@ classdef Settings < handle
           obj.write(conn, checks, obj.Names{k}, value);
         end
       end
+    end
+  end
+
+  methods (Static, Hidden)
+    function known = known(exposureUnit)
+    %KNOWN The table of settings, one row each: name, function, check,
+    %   camera units per unit (0: passed as it is). The one list of them:
+    %   brelk.Camera's properties, the tests and the listings are checked
+    %   against it. A new setting is a row here, a dependent property of
+    %   brelk.Camera that writes through, and its module.
+      known = {
+        'Gain',              'BRELK_6_SetGain',           'real',     0
+        'Offset',            'BRELK_6_SetOffset',         'real',     0
+        'ExposureTime',      'BRELK_6_SetExposeTime',     'positive', exposureUnit
+        'Brightness',        'BRELK_6_SetLiveBrightness', 'real',     0
+        'Contrast',          'BRELK_6_SetLiveContrast',   'real',     0
+        'Gamma',             'BRELK_6_SetLiveGamma',      'positive', 0
+        'Traffic',           'BRELK_6_SetTraffic',        'real',     0
+        'DDR',               'BRELK_6_SetDDR',            'flag',     0
+        'ROI',               'BRELK_6_SetROI',            'roi',      0
+        'WhiteBalanceRed',   'BRELK_6_SetLiveWBR',        'real',     0
+        'WhiteBalanceGreen', 'BRELK_6_SetLiveWBG',        'real',     0
+        'WhiteBalanceBlue',  'BRELK_6_SetLiveWBB',        'real',     0
+      };
     end
   end
 

@@ -50,6 +50,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <string>
@@ -967,6 +969,32 @@ bool Driver::callOnce(Rng& r, Module& m, Trace& trace, std::string& failure) {
 
 // ------------------------------------------------------------------- set-up
 
+// The contract of a module the table above does not hold, from its help
+// file beside it, for a plain setting (the layer's settings are mostly
+// these): "status = NAME(id, value)" whose SDK calls are the open and
+// SetBRELKCCDParam(camera, <control>, value). A new setting needs no row
+// here; null for any other kind of function.
+const Contract* contractFromHelp(const std::string& dir, const std::string& name) {
+  std::ifstream file(dir + "/" + name + ".m");
+  std::string text, line;
+  while (std::getline(file, line)) {
+    const size_t start = line.find_first_not_of(" \t%");
+    if (line.find('%') != std::string::npos && start != std::string::npos) text += " " + line.substr(start);
+  }
+  const std::string calls = " SDK calls OpenBRELKCCD(id) SetBRELKCCDParam(camera, ", after = ", value) Printed";
+  const size_t at = text.find(calls);
+  if (text.find(" status = " + name + "(id, value) ") == std::string::npos || at == std::string::npos) return nullptr;
+  const size_t digits = at + calls.size();
+  size_t end = digits;
+  while (end < text.size() && end - digits < 4 && text[end] >= '0' && text[end] <= '9') ++end;
+  if (end == digits || text.compare(end, after.size(), after) != 0) return nullptr;
+  static std::deque<std::string> names;
+  static std::deque<Contract> derived;
+  names.push_back(name);
+  derived.push_back({names.back().c_str(), 1, Reads::Numbers, {}, {setParam(std::stoi(text.substr(digits, end - digits)))}});
+  return &derived.back();
+}
+
 std::vector<Module> loadModules(const std::string& dir, const std::string& ext, bool requireAll, bool& ok) {
   std::vector<Module> modules;
   std::vector<std::string> names;
@@ -985,6 +1013,7 @@ std::vector<Module> loadModules(const std::string& dir, const std::string& ext, 
     m.name = name;
     for (const Contract& c : kContracts)
       if (name == c.name) m.contract = &c;
+    if (!m.contract) m.contract = contractFromHelp(dir, name);
     if (!m.contract) {
       std::fprintf(stderr, "brelk_fuzz: %s is not a toolbox function this driver knows\n", name.c_str());
       if (requireAll) ok = false;

@@ -435,7 +435,7 @@ end
 function op = gen_setting(S, k, name, value)
   known = setting_rows();
   row = known(strcmp(known(:, 1), name), :);
-  [~, control, kind, goods] = row{:};
+  [~, control, kind, goods, scale] = row{:};
   if strcmp(name, 'ROI')
     area = effective_area(S.Objs(k).ID);
     goods = {random_roi(area), random_roi(area), [0 0 area(3:4)], [10 10 20], [0.5 0 10 10], ...
@@ -456,8 +456,8 @@ function op = gen_setting(S, k, name, value)
     end
   elseif valid
     sent = double(value);
-    if strcmp(name, 'ExposureTime')
-      sent = round(sent * 1e6);
+    if scale ~= 0
+      sent = round(sent * scale);
       valid = sent >= 1;
     end
     op.Info.Sent = sent;
@@ -1400,20 +1400,40 @@ function c = cooler_new()
              'Tolerance', 0.2, 'StallTime', 120, 'SettleTime', 30, 'Held', NaN);
 end
 
+% The layer's settings (brelk_settings): name, control (-1: the ROI), the
+% layer's check, plausible values, camera units per unit. A setting without
+% values of its own here gets those of its check.
 function known = setting_rows()
-  known = {  % name, control (-1: the ROI), the layer's check, plausible values
-    'Gain',              6,  'real',     {0, 30, 100, 55.5, int16(20), 150, -5}
-    'Offset',            7,  'real',     {0, 10, 255, 300}
-    'ExposureTime',      8,  'positive', {1e-3, 0.25, 1, 2.5, 6e-7, 4000, 4e-7}
-    'Brightness',        0,  'real',     {-100, 0, 50, 120}
-    'Contrast',          1,  'real',     {-100, 7, 100, -101}
-    'Gamma',             5,  'positive', {0.1, 1, 1.5, 3, 0.05, 5}
-    'Traffic',           12, 'real',     {0, 40, 255, -1}
-    'DDR',               48, 'flag',     {true, false, 0, 1, int8(1)}
-    'ROI',               -1, 'roi',      {}
-    'WhiteBalanceRed',   2,  'real',     {0, 128, 255, 300}
-    'WhiteBalanceGreen', 4,  'real',     {0, 128, 255, 300}
-    'WhiteBalanceBlue',  3,  'real',     {0, 128, 255, 300}};
+  persistent made
+  if isempty(made)
+    chosen = {  % values the simulated camera accepts and refuses
+      'Gain',              {0, 30, 100, 55.5, int16(20), 150, -5}
+      'Offset',            {0, 10, 255, 300}
+      'ExposureTime',      {1e-3, 0.25, 1, 2.5, 6e-7, 4000, 4e-7}
+      'Brightness',        {-100, 0, 50, 120}
+      'Contrast',          {-100, 7, 100, -101}
+      'Gamma',             {0.1, 1, 1.5, 3, 0.05, 5}
+      'Traffic',           {0, 40, 255, -1}
+      'WhiteBalanceRed',   {0, 128, 255, 300}
+      'WhiteBalanceGreen', {0, 128, 255, 300}
+      'WhiteBalanceBlue',  {0, 128, 255, 300}};
+    by_check = struct('real', {{0, 1, 10, 100, 255, 300, -1, 1e6}}, ...
+                      'positive', {{0.1, 1, 2.5, 100, 1e-3, 1e6}}, ...
+                      'flag', {{true, false, 0, 1, int8(1)}}, 'roi', {{}});
+    layer = brelk_settings();
+    unknown = setdiff(chosen(:, 1), layer(:, 1));
+    assert(isempty(unknown), 'fuzz_layer: values for %s, no setting of brelk.internal.Settings', strjoin(unknown, ', '));
+    made = cell(size(layer, 1), 5);
+    for k = 1:size(layer, 1)
+      values = by_check.(layer{k, 3});
+      mine = strcmp(chosen(:, 1), layer{k, 1});
+      if any(mine)
+        values = chosen{mine, 2};
+      end
+      made(k, :) = {layer{k, 1}, layer{k, 5}, layer{k, 3}, values, layer{k, 4}};
+    end
+  end
+  known = made;
 end
 
 function S = update_model(S, op, mnemonic, L, H, before, cam)
@@ -1464,9 +1484,9 @@ function S = update_model(S, op, mnemonic, L, H, before, cam)
         row = find([known{:, 2}] == args(1), 1);
         if ~isempty(row)
           value = args(2);
-          if args(1) == 8
-            value = value / 1e6;
-          elseif args(1) == 48
+          if known{row, 5} ~= 0
+            value = value / known{row, 5};
+          elseif strcmp(known{row, 3}, 'flag')
             value = logical(value);
           end
           o.Values.(known{row, 1}) = value;

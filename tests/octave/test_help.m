@@ -6,10 +6,12 @@ function [tests, any_sdk] = test_help
   tests = {@every_function_has_its_help_beside_it, @contents_lists_every_function, ...
            @help_brelk_shows_the_listing, @the_name_brelk_still_reaches_a_package_brelk, ...
            @package_index_lists_what_contents_lists, @contents_gives_ver_the_package_version, ...
+           @every_setting_is_a_property_of_the_camera_in_its_help, @the_documents_list_every_function_and_setting, ...
            @printed_lines_are_quoted_in_the_help};
   any_sdk = {@every_function_has_its_help_beside_it, @contents_lists_every_function, ...
              @help_brelk_shows_the_listing, @the_name_brelk_still_reaches_a_package_brelk, ...
-             @package_index_lists_what_contents_lists, @contents_gives_ver_the_package_version};
+             @package_index_lists_what_contents_lists, @contents_gives_ver_the_package_version, ...
+             @every_setting_is_a_property_of_the_camera_in_its_help, @the_documents_list_every_function_and_setting};
 end
 
 function every_function_has_its_help_beside_it
@@ -37,6 +39,7 @@ end
 function contents_lists_every_function
   [names, summaries, stages] = contents_entries();
   functions = brelk_functions();
+  all_listed(functions(:, 1), names, 'toolbox/Contents.m', 'the module');
   check(sort(names), sort(functions(:, 1)), 'the functions Contents.m lists');
   assert(issorted(stages), 'Contents.m does not list the functions by stage');
   for k = 1:numel(names)
@@ -112,8 +115,80 @@ end
 function package_index_lists_what_contents_lists
   index = brelk_packaging_file('INDEX');
   listed = regexp(fileread(index), '(?m)^ (BRELK_\w+)\s*$', 'tokens');
-  check(cellfun(@(t) t{1}, listed, 'UniformOutput', false)', contents_entries(), ...
-        'the functions packaging/INDEX lists, in order');
+  listed = cellfun(@(t) t{1}, listed, 'UniformOutput', false)';
+  functions = brelk_functions();
+  all_listed(functions(:, 1), listed, 'packaging/INDEX', 'the module');
+  all_listed(contents_entries(), listed, 'packaging/INDEX', 'Contents.m''s function');
+  check(listed, contents_entries(), 'the functions packaging/INDEX lists, in order');
+end
+
+% The settings of the layer's table (brelk.internal.Settings): each set
+% through a module there is, a property of brelk.Camera a script can set,
+% named in the camera's help.
+function every_setting_is_a_property_of_the_camera_in_its_help
+  settings = brelk.internal.Settings.known(1e6);
+  functions = brelk_functions();
+  all_listed(settings(:, 2), functions(:, 1), 'the modules', 'brelk.internal.Settings''s function');
+  camera = meta.class.fromName('brelk.Camera');
+  properties = camera.PropertyList;
+  if ~iscell(properties)  % Octave gives a cell, MATLAB an array
+    properties = arrayfun(@(p) p, properties, 'UniformOutput', false);
+  end
+  settable = cellfun(@(p) ischar(p.SetAccess) && strcmp(p.SetAccess, 'public'), properties);
+  names = cellfun(@(p) p.Name, properties(settable), 'UniformOutput', false);
+  all_listed(settings(:, 1), names, 'brelk.Camera''s settable properties', 'the setting');
+  words = regexp(brelk_help_text('brelk.Camera'), '\w+', 'match');
+  all_listed(settings(:, 1), words, 'the help of brelk.Camera', 'the setting');
+end
+
+% The function reference (doc/reference.md) has a row for every module, by
+% stage, in Contents.m's order; the guide (doc/guide.md) names every setting;
+% where the documents count the functions, they count the modules. Read in
+% the checkout; the suite an installed package carries has no documents
+% beside it, and nothing to check here (pkg test counts no test skipped).
+function the_documents_list_every_function_and_setting
+  reference = checkout_file(fullfile('doc', 'reference.md'));
+  if ~exist(reference, 'file')
+    return;
+  end
+  entries = regexp(fileread(reference), '(?m)^\| (\d+) \| `(BRELK_\w+)` \|', 'tokens');
+  names = cellfun(@(r) r{2}, entries, 'UniformOutput', false)';
+  [listed, ~, stages] = contents_entries();
+  functions = brelk_functions();
+  all_listed(functions(:, 1), names, 'doc/reference.md''s table of functions', 'the module');
+  all_listed(listed, names, 'doc/reference.md''s table of functions', 'Contents.m''s function');
+  check(names, listed, 'the functions doc/reference.md lists, in Contents.m''s order');
+  check(cellfun(@(r) str2double(r{1}), entries)', stages, 'the stages doc/reference.md gives');
+
+  settings = brelk.internal.Settings.known(1e6);
+  named = regexp(fileread(checkout_file(fullfile('doc', 'guide.md'))), '`(\w+)`', 'tokens');
+  all_listed(settings(:, 1), cellfun(@(t) t{1}, named, 'UniformOutput', false), ...
+             'doc/guide.md', 'the setting');
+
+  modules = size(functions, 1);
+  files = {'README.md', 'doc/building.md', 'doc/guide.md', 'doc/reference.md', 'doc/testing.md'};
+  wrong = {};
+  for f = 1:numel(files)
+    counts = regexp(fileread(checkout_file(files{f})), '\<(\d+)\s+(MEX\s+functions|functions|`BRELK_\*\.mexw64`|`\.mexw64`)', 'tokens');
+    for c = 1:numel(counts)
+      if str2double(counts{c}{1}) ~= modules
+        wrong{end + 1} = sprintf('%s counts %s %s', files{f}, counts{c}{1}, regexprep(counts{c}{2}, '\s+', ' '));  %#ok<AGROW>
+      end
+    end
+  end
+  assert(isempty(wrong), '%s; there are %d modules', strjoin(wrong, '; '), modules);
+end
+
+% Fails naming every one of `wanted` that `list` lacks: where a new module
+% or setting is still to be written in.
+function all_listed(wanted, list, where, what)
+  missing = setdiff(wanted, list);
+  assert(isempty(missing), '%s %s not in %s', what, strjoin(missing(:)', ', '), where);
+end
+
+% A file of the checkout the suite is in.
+function file = checkout_file(name)
+  file = fullfile(fileparts(mfilename('fullpath')), '..', '..', name);
 end
 
 % MATLAB's ver reads the toolbox's name from the first line of Contents.m

@@ -106,7 +106,8 @@ function a_partial_last_line_is_skipped
   lastwarn('');
   events = brelk.readLog(file);
   [message, identifier] = lastwarn();
-  check({numel(events), identifier}, {numel(whole), 'brelk:readLog:partialLine'}, 'skipped: %s', message);
+  check({numel(events), identifier, message}, {numel(whole), 'brelk:readLog:skippedLines', ...
+        sprintf('%s: skipped line %d, not whole lines of the record format.', file, numel(whole) + 1)}, 'skipped');
   check(events, whole, 'the rest as it was');
   % The next session's events begin on a line of their own.
   again = brelk_camera('SIM-MONO', 'LogFile', file);
@@ -114,8 +115,9 @@ function a_partial_last_line_is_skipped
   lastwarn('');
   events = brelk.readLog(file);
   [message, identifier] = lastwarn();
-  check({identifier, message}, {'brelk:readLog:partialLine', ...
-        sprintf('%s: line %d does not parse and is skipped.', file, numel(whole) + 1)}, 'the half line, ended');
+  check({identifier, message}, {'brelk:readLog:skippedLines', ...
+        sprintf('%s: skipped line %d, not whole lines of the record format.', file, numel(whole) + 1)}, ...
+        'the half line, ended');
   check({events(end).Part, events(end).State, numel(events) > numel(whole) + 10}, {'camera', 'closed', true}, ...
         'the second session whole');
 end

@@ -41,7 +41,7 @@ function bad_plans_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''ProgressFcn'', ''disp'')', 'Option ''ProgressFcn'' must be a function handle, or [] for none, not ''disp''.'
     'brelk.Sequence(steps, ''Colour'', 1)', ['Unknown option ''Colour''; the options are CoolTo, CoolingRate, Journal, ' ...
                                              'Retries, RetryPause, OnStall, AtEnd, ProgressFcn.']
-    'brelk.Sequence(steps, ''Journal'', fullfile(tempname(), ''night.jsonl''))', '^The journal .*night.jsonl cannot be opened for appending: '
+    'brelk.Sequence(steps, ''Journal'', fullfile(tempname(), ''night.jsonl''))', '^Option ''Journal'' names /.*/night.jsonl, in the folder /.*, which does not exist.$'
   };
   for k = 1:size(refused, 1)
     [identifier, message] = brelk_error(refused{k, 1});
@@ -169,7 +169,7 @@ function resume_takes_only_the_frames_not_done
   seq = brelk.Sequence.resume(file, 'ProgressFcn', []);
   [~, identifier] = lastwarn();
   check({identifier, seq.Done, seq.Remaining, seq.State, {seq.Frames.Result}}, ...
-        {'brelk:readLog:partialLine', [2; 0], [0; 2], 'stopped', {'completed', 'completed'}}, ...
+        {'brelk:readLog:skippedLines', [2; 0], [0; 2], 'stopped', {'completed', 'completed'}}, ...
         'two frames done, the third under way');
   check(rmfield(seq.Options, 'ProgressFcn'), struct('CoolTo', -10, 'CoolingRate', 0, 'Retries', 2, 'RetryPause', 30, ...
         'OnStall', 'stop', 'AtEnd', 'none'), 'the plan''s options');
@@ -183,8 +183,8 @@ function resume_takes_only_the_frames_not_done
   lastwarn('');
   whole = brelk.readLog(file);              % the half line, ended, is followed by whole ones
   [message, identifier] = lastwarn();
-  check({identifier, message}, {'brelk:readLog:partialLine', sprintf('%s: line %d does not parse and is skipped.', ...
-        file, third + 4)}, 'the half line, on its own');
+  check({identifier, message}, {'brelk:readLog:skippedLines', sprintf(['%s: skipped line %d, not whole lines ' ...
+        'of the record format.'], file, third + 4)}, 'the half line, on its own');
   own = whole(strcmp({whole.Event}, 'sequence'));
   check({own.What}, {'plan', 'state', 'frame', 'frame', 'frame', 'plan', 'state', 'frame', 'frame', 'end', 'state'}, ...
         'the first run''s events up to the cut, the second''s');
@@ -199,7 +199,7 @@ function resume_takes_only_the_frames_not_done
   check({again.Options.Retries, again.Options.AtEnd, again.Options.CoolTo}, {0, 'close', -10}, 'options replaced');
   [identifier, message] = brelk_error('brelk.Sequence.resume(file, ''Journal'', [tempname() ''.jsonl''])');
   check({identifier, message}, {'brelk:Sequence:invalidValue', ['Unknown option ''Journal''; the options are CoolTo, ' ...
-        'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn.']}, 'resume records where it reads');
+        'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn, AnyCamera.']}, 'resume records where it reads');
 end
 
 function resume_needs_a_journal_with_a_plan
@@ -241,6 +241,7 @@ function a_wheel_fault_and_a_dropout_are_ridden_out
   cam = brelk_camera('SIM-MONO', 'Clock', @() clock.read());
   cam.Gain = 30;
   cam.FilterWheel.Names{1} = 'L';
+  cam.FilterWheel.moveTo(2);                % the first frame turns it
   cam.TemperatureSetpoint = -10;
   brelksim('advance', 600);                 % cold already
   arm = @(info) drop_out_during(clock, info, 2, 10, 6);
@@ -257,16 +258,16 @@ function a_wheel_fault_and_a_dropout_are_ridden_out
         {'frame', 'frame', 'frame'; 1, 1, 1; 1, 2, 2; 2, 2, 3; 'brelk:FilterWheel:sdkFailed', ...
          'brelk:Camera:notConnected', 'brelk:Camera:notConnected'}, 'each retry, and why');
   frames = own(strcmp({own.What}, 'frame'));
-  check_near(frames(1).Time - retries(1).Time, 30, 1e-6, 'the wheel tried again after the pause');
+  check_near(frames(1).Time - retries(1).Time, 31, 1e-6, 'the wheel tried again after the pause, a slot''s turn');
   reconnected = events(strcmp({events.Event}, 'state') & strcmp({events.State}, 'reconnected'));
   check(numel(reconnected), 1, 'opened again once');
   sent = brelk_sent();
   from = find(strcmp(sent, 'SetBRELKCCDReadMode(0)'), 1);
-  check(sent(from - 2:from + 10), {'CancelBRELKCCDExposingAndReadout()'; 'StopBRELKCCDLive()'; 'SetBRELKCCDReadMode(0)'; ...
+  check(sent(from - 2:from + 9), {'CancelBRELKCCDExposingAndReadout()'; 'StopBRELKCCDLive()'; 'SetBRELKCCDReadMode(0)'; ...
         'SetBRELKCCDStreamMode(0)'; 'InitBRELKCCD()'; 'SetBRELKCCDParam(6, 30)'; 'SetBRELKCCDParam(8, 60000000)'; ...
-        'SetBRELKCCDParam(18, -10)'; 'SetBRELKCCDParam(17, 48)'; 'ExpBRELKCCDSingleFrame()'; ...
-        'ExpBRELKCCDSingleFrame()'; 'SetBRELKCCDParam(18, -10)'; 'SetBRELKCCDParam(18, -9.9000000000000004)'}, ...
-        'opened again as it was, the frame again, the next');
+        'SetBRELKCCDParam(18, -10)'; 'ExpBRELKCCDSingleFrame()'; 'ExpBRELKCCDSingleFrame()'; ...
+        'SetBRELKCCDParam(18, -10)'; 'SetBRELKCCDParam(18, -9.9000000000000004)'}, ...
+        'opened again as it was, the wheel read where it was, the frame again, the next');
   lost = cam.Exposures(2);
   check({lost.Result, lost.Elapsed < 60}, {'failed', true}, 'the frame under way was lost');
 end

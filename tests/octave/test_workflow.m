@@ -72,10 +72,78 @@ function test_workflow
     check(brelksim('journal'), [{sprintf('OpenBRELKCCD("%s")', id)}; calls(:)], label);
   end
 
-  % The walk above is the whole toolbox: every function, each at least once.
+  % The walk above and the modules are the whole toolbox: a function the
+  % walk leaves out, one just added, is walked as its help tells.
   all_functions = brelk_functions();
-  assert(isempty(setxor(steps(:, 2), all_functions(:, 1))), 'the walk misses a function');
+  settings = brelk.internal.Settings.known(1e6);
+  unknown = setdiff(steps(:, 2), all_functions(:, 1));
+  assert(isempty(unknown), 'the walk calls %s, which is no module', strjoin(unknown, ', '));
   for k = 1:size(all_functions, 1)
     assert(exist(all_functions{k, 1}) == 3, '%s is not a MEX file on the path', all_functions{k, 1});
+    % The layer's settings too: their help's example and SDK calls hold, so
+    % the walk of a new one stands on what is tried here.
+    if ~any(strcmp(steps(:, 2), all_functions{k, 1})) || any(strcmp(settings(:, 2), all_functions{k, 1}))
+      walk_from_help(all_functions{k, 1:2});
+    end
   end
+end
+
+% The function's example on the camera it names, made ready: status 0, only
+% lines its help quotes and none of a failure, and the SDK calls its help
+% lists, each input by its name in the call syntax (camera: the camera
+% opened; numbers as the journal prints them).
+function walk_from_help(name, args)
+  text = brelk_help_text(name);
+  flat = regexprep(text, '\s+', ' ');
+  id = regexp(flat, ['Example .*?' name '\(''(SIM-[A-Z]+)'''], 'tokens', 'once');
+  syntax = regexp(flat, [' = ' name '\(id((?:, \w+)*)\)'], 'tokens', 'once');
+  inputs = regexp(syntax{1}, '\w+', 'match');
+  expected = {};
+  % One call a line, a long one going on in the lines after it.
+  calls = regexp(strjoin(help_section(text, 'SDK calls'), newline), '\n\s{6,}', 'split');
+  calls = strsplit(strjoin(calls, ' '), newline);
+  for line = calls
+    call = regexp(line{1}, '^\s*(\w+)\((.*?)\)(\s|$)', 'tokens', 'once');
+    assert(~isempty(call), '%s: no SDK call in its help''s line "%s"', name, line{1});
+    if strcmp(call{1}, 'OpenBRELKCCD')
+      expected{end + 1, 1} = sprintf('OpenBRELKCCD("%s")', id{1});
+      continue;
+    end
+    values = strtrim(strsplit(call{2}, ','));
+    values(strcmp(values, 'camera') | strcmp(values, '') | strncmp(values, '&', 1)) = [];  % & what it writes
+    for v = 1:numel(values)
+      expression = values{v};
+      for i = 1:numel(inputs)
+        expression = regexprep(expression, ['\<' inputs{i} '\>'], sprintf('(%.17g)', double(args{i})));
+      end
+      assert(isempty(regexp(expression, '[A-Za-z_]', 'once')), ...
+             '%s: its help''s SDK call %s passes %s, which is no input of its call syntax', name, call{1}, values{v});
+      values{v} = sprintf('%.17g', eval(expression));
+    end
+    expected{end + 1, 1} = sprintf('%s(%s)', call{1}, strjoin(values, ', '));
+  end
+  quoted = regexp(strjoin(help_section(text, 'Printed'), newline), '"([^"]*)"', 'tokens');
+  quoted = cellfun(@(q) q{1}, quoted, 'UniformOutput', false);
+  pattern = @(q) ['^' strrep(strrep(strrep(regexptranslate('escape', q), '%f', '-?\d+\.\d{6}'), '%s', '.*'), ...
+                             '<U\+2103>', brelk_celsius()) '$'];
+
+  brelk_test_reset();
+  brelk_ready(id{1});
+  [printed, status] = brelk_call(name, id{1}, args{:});
+  label = sprintf('%s(%s), walked as its help tells', name, id{1});
+  check(status, int32(0), '%s: status (printed %s)', label, printed);
+  for line = strsplit(regexprep(printed, '\n$', ''), newline)
+    matched = quoted(cellfun(@(q) ~isempty(regexp(line{1}, pattern(q), 'once')), quoted));
+    assert(~isempty(matched), '%s printed a line its help does not quote: %s', label, line{1});
+    assert(isempty(regexp(strjoin(matched, ' '), 'failed|Missing|Invalid|don''t', 'once')), ...
+           '%s printed the line of a failure: %s', label, line{1});
+  end
+  check(brelksim('journal'), expected, '%s: SDK calls', label);
+end
+
+% The lines of a section of a help text, up to the first empty line.
+function lines = help_section(text, title)
+  section = regexp(text, ['\n   ' title '[^\n]*\n(.*?)\n\s*\n'], 'tokens', 'once');
+  assert(~isempty(section), 'no %s section in a help text', title);
+  lines = strsplit(section{1}, newline);
 end

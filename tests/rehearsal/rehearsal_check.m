@@ -1,11 +1,20 @@
-function failures = rehearsal_check(journal, runs, endings)
+function failures = rehearsal_check(journal, runs, endings, takeovers, skips)
 %REHEARSAL_CHECK What the rehearsal's sessions left in the journal:
-%   failures = rehearsal_check(journal, runs, endings) returns the number
-%   of failed checks, each printed: every line parses but one a killed
-%   session left half written; there were runs runs, and those that ended
-%   (not killed) ended in the states endings, in order, each with the
-%   cooler switched off; every planned frame completed exactly once across
-%   them, by the frames' events and by the exposures.
+%   failures = rehearsal_check(journal, runs, endings, takeovers, skips)
+%   returns the number of failed checks, each printed: every line parses
+%   but one a killed session left half written; there were runs runs
+%   (plans), takeovers of a dead session's lock, and those runs that ended
+%   (not killed) ended in the states endings, in order; skips of them had
+%   their warm-up cut short by a second Ctrl-C, leaving the cooler
+%   regulating at a setpoint, and every other end switched the cooler off;
+%   every planned frame completed exactly once across them, by the
+%   frames' own records and by the exposures.
+  if nargin < 4
+    takeovers = 0;
+  end
+  if nargin < 5
+    skips = 0;
+  end
   failures = 0;
   lines = regexp(fileread(journal), '\n', 'split');
   lines = lines(~cellfun(@isempty, lines));
@@ -21,14 +30,16 @@ function failures = rehearsal_check(journal, runs, endings)
   events = events(setdiff(1:numel(lines), broken));
   plans = find(cellfun(@(e) kind(e, 'sequence', 'plan'), events));
   failures = failures + expect(numel(plans) == runs, 'runs: %d, expected %d', numel(plans), runs);
-  % A half line only where a run was killed: just before the next run's plan.
+  locks = find(cellfun(@(e) kind(e, 'sequence', 'lock'), events));
+  failures = failures + expect(numel(locks) == takeovers, 'locks taken over: %d, expected %d', numel(locks), takeovers);
+  % A half line only where a run was killed: just before the next run began.
   for b = broken
     next = jsondecode(lines{b + 1});
-    failures = failures + expect(strcmp(next.Event, 'sequence') && strcmp(next.What, 'plan'), ...
+    failures = failures + expect(strcmp(next.Event, 'sequence') && any(strcmp(next.What, {'plan', 'lock'})), ...
                                  'line %d does not parse, and no run began after it: %s', b, lines{b});
   end
-  % Each frame's record: the first exposure after its 'frame' event, before
-  % any other event of the sequence.
+  % Each frame's record: an exposure that names its Step and Index, or in
+  % the format before, the first exposure after its 'frame' event.
   plan = events{plans(end)};
   counts = [plan.Steps.Count];
   completed = zeros(numel(counts), max(counts));
@@ -40,7 +51,10 @@ function failures = rehearsal_check(journal, runs, endings)
       if strcmp(e.What, 'frame')
         current = [e.Step, e.Index];
       end
-    elseif strcmp(e.Event, 'exposure') && ~isempty(current)
+    elseif strcmp(e.Event, 'exposure') && (isfield(e, 'Step') || ~isempty(current))
+      if isfield(e, 'Step')
+        current = [e.Step, e.Index];
+      end
       completed(current(1), current(2)) = completed(current(1), current(2)) + strcmp(e.Result, 'completed');
       current = [];
     end
@@ -52,19 +66,36 @@ function failures = rehearsal_check(journal, runs, endings)
   exposures = events(cellfun(@(e) kind(e, 'exposure'), events));
   done = sum(cellfun(@(e) strcmp(e.Result, 'completed'), exposures));
   failures = failures + expect(done == sum(counts), 'exposures completed: %d, planned %d', done, sum(counts));
-  % Every run's end: the state it ended in, the cooler off before it.
+  % Every run's end: the state it ended in, the cooler off before it, or
+  % regulating where a second Ctrl-C cut the warm-up short.
   states = events(cellfun(@(e) kind(e, 'sequence', 'state') && ~strcmp(e.State, 'running'), events));
   ends = cellfun(@(e) e.State, states, 'UniformOutput', false);
   failures = failures + expect(isequal(ends, endings), 'the runs ended %s, not %s', strjoin(ends, ', '), ...
                                strjoin(endings, ', '));
+  cut = 0;
   for k = find(cellfun(@(e) kind(e, 'sequence', 'end'), events))
     rest = events(k + 1:end);
     off = find(cellfun(@(e) kind(e, 'state') && strcmp(e.Part, 'cooler') && strcmp(e.State, 'off'), rest), 1);
-    closing = find(cellfun(@(e) kind(e, 'sequence', 'state'), rest), 1);
-    failures = failures + expect(~isempty(off) && off < closing, 'the end at event %d did not switch the cooler off', k);
+    closing = find(cellfun(@(e) kind(e, 'sequence', 'state') && ~strcmp(e.State, 'running'), rest), 1);
+    next = find(cellfun(@(e) kind(e, 'sequence', 'plan') || kind(e, 'sequence', 'lock'), rest), 1);
+    if isempty(closing) || (~isempty(next) && next < closing)
+      continue;                                    % killed in its end, or its lines lost to a full disk
+    end
+    last = rest{closing};
+    if isfield(last, 'EndSkipped') && isequal(last.EndSkipped, true)
+      cut = cut + 1;
+      failures = failures + expect(isempty(off) || off > closing, 'the end at event %d switched the cooler off', k);
+      failures = failures + expect(strcmp(last.Cooler, 'regulating') && isnumeric(last.Setpoint) && ...
+                                   isscalar(last.Setpoint) && last.Setpoint < 20, ...
+                                   'the end at event %d cut short says the cooler is %s', k, last.Cooler);
+    else
+      failures = failures + expect(~isempty(off) && off < closing, 'the end at event %d did not switch the cooler off', k);
+      failures = failures + expect(strcmp(last.Cooler, 'off'), 'the end at event %d says the cooler is %s', k, last.Cooler);
+    end
   end
-  fprintf('rehearsal: %d lines (%d half), %d runs ending %s, %d frames completed once each\n', numel(lines), ...
-          numel(broken), numel(plans), strjoin(ends, ', '), done);
+  failures = failures + expect(cut == skips, 'ends cut short by a second Ctrl-C: %d, expected %d', cut, skips);
+  fprintf('rehearsal: %d lines (%d half), %d runs ending %s, %d locks taken over, %d ends cut short, %d frames completed once each\n', ...
+          numel(lines), numel(broken), numel(plans), strjoin(ends, ', '), numel(locks), cut, done);
 end
 
 function tf = kind(e, event, what)

@@ -3,8 +3,13 @@
 // never be asked for), a camera that does not open, or a missing feature.
 // Every output the caller asked for is there, with its class and size and
 // the value that says nothing was read.
+#include <dirent.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <deque>
+#include <fstream>
 
 #include "mex_fixture.h"
 
@@ -68,6 +73,51 @@ const Function kFunctions[] = {
     {"BRELK_11_CloseCamera", {}, {}, -1},
 };
 
+// Whether the help file beside a module makes it a plain setting:
+// "status = NAME(id, value)" whose SDK calls are the open and
+// SetBRELKCCDParam(camera, <control>, value).
+bool plainSetting(const std::string& name) {
+  std::ifstream file(mexDir() + "/" + name + ".m");
+  std::string text, line;
+  while (std::getline(file, line)) {
+    const size_t start = line.find_first_not_of(" \t%");
+    if (line.find('%') != std::string::npos && start != std::string::npos) text += " " + line.substr(start);
+  }
+  const std::string calls = " SDK calls OpenBRELKCCD(id) SetBRELKCCDParam(camera, ", after = ", value) Printed";
+  const size_t at = text.find(calls);
+  if (text.find(" status = " + name + "(id, value) ") == std::string::npos || at == std::string::npos) return false;
+  size_t end = at + calls.size();
+  while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+  return end > at + calls.size() && text.compare(end, after.size(), after) == 0;
+}
+
+// The table and every built module it does not hold that is a plain
+// setting by its help, so that a new setting is covered without a row
+// here; any other module the table lacks fails, named.
+std::vector<Function> allFunctions() {
+  static std::deque<std::string> names;  // the derived rows' names live on
+  std::vector<Function> all(std::begin(kFunctions), std::end(kFunctions));
+  const std::string ext = std::string(".") + BRELK_MEX_EXT;
+  DIR* dir = opendir(mexDir().c_str());
+  while (dirent* e = dir ? readdir(dir) : nullptr) {
+    const std::string file = e->d_name;
+    if (file.rfind("BRELK_", 0) != 0 || file.size() <= ext.size() ||
+        file.compare(file.size() - ext.size(), ext.size(), ext) != 0)
+      continue;
+    const std::string name = file.substr(0, file.size() - ext.size());
+    if (std::any_of(std::begin(kFunctions), std::end(kFunctions), [&](const Function& f) { return name == f.name; }))
+      continue;
+    if (!plainSetting(name)) {
+      ADD_FAILURE() << name << " is built, but is neither in kFunctions nor a plain setting by its help";
+      continue;
+    }
+    names.push_back(name);
+    all.push_back({names.back().c_str(), {"value"}, {}, -1});
+  }
+  if (dir) closedir(dir);
+  return all;
+}
+
 // Inputs the function can read: the ID and ones.
 std::vector<mxArray*> goodInputs(const Function& f) {
   std::vector<mxArray*> in{bytes("SIM-MONO")};
@@ -115,7 +165,7 @@ const Odd kOdd[] = {
 // In every input position of every function, the ID included: the refusal
 // line for that input, status -1, nothing sent to the SDK, and the outputs.
 TEST_F(FailurePathTest, HandlesObjectsStructsAndCellsAreRefusedInEveryPosition) {
-  for (const Function& f : kFunctions) {
+  for (const Function& f : allFunctions()) {
     for (const Odd& odd : kOdd) {
       for (size_t position = 0; position <= f.inputs.size(); ++position) {
         std::vector<mxArray*> in = goodInputs(f);
@@ -137,7 +187,7 @@ TEST_F(FailurePathTest, HandlesObjectsStructsAndCellsAreRefusedInEveryPosition) 
 // A camera that does not open, asked for every output, for some, and for
 // more than the function has: the frame never writes past what it returns.
 TEST_F(FailurePathTest, AFailedOpenAssignsEveryOutputAskedFor) {
-  for (const Function& f : kFunctions) {
+  for (const Function& f : allFunctions()) {
     const int full = static_cast<int>(f.outputs.size()) + 1;
     for (int nlhs : {0, 1, 2, full, full + 2}) {
       std::vector<mxArray*> in = goodInputs(f);
@@ -155,7 +205,7 @@ TEST_F(FailurePathTest, AFailedOpenAssignsEveryOutputAskedFor) {
 }
 
 TEST_F(FailurePathTest, AFailedGuardAssignsEveryOutputAskedFor) {
-  for (const Function& f : kFunctions) {
+  for (const Function& f : allFunctions()) {
     if (f.guard < 0) continue;
     script("IsBRELKCCDControlAvailable", f.guard, -1);
     const int nlhs = static_cast<int>(f.outputs.size()) + 1;

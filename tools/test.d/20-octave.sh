@@ -24,3 +24,10 @@ layer_seed=${BRELK_LAYER_FUZZ_SEED:-20261210}
 layer_steps=${BRELK_LAYER_FUZZ_STEPS:-2000}
 octave-cli --no-init-file --no-history --quiet \
   --eval "addpath('$(cd "$build/mex" && pwd)', '$(pwd)/tests/octave'); fuzz_layer($layer_seed, $layer_steps);"
+# Seeded random nights of brelk.Sequence with the faults of a bad night
+# (the journal's disk full, a camera reset, a dropout, the wheel turned by
+# hand), each resumed to its end: every planned frame completed once.
+sequence_seed=${BRELK_SEQUENCE_FUZZ_SEED:-20261210}
+sequence_nights=${BRELK_SEQUENCE_FUZZ_NIGHTS:-30}
+octave-cli --no-init-file --no-history --quiet \
+  --eval "addpath('$(cd "$build/mex" && pwd)', '$(pwd)/tests/octave'); fuzz_sequence($sequence_seed, $sequence_nights);"

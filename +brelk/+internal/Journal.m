@@ -1,0 +1,251 @@
+classdef Journal < handle
+%JOURNAL A sequence's journal (internal): its plan, its frames read back, its owner.
+%   The camera writes the journal's lines (brelk.internal.Recorder, format
+%   2: Camera on every line); this part says what a sequence puts in it and
+%   what it reads back out of it:
+%     Journal.planFields(steps, options, wheel)  the plan line's fields:
+%                  Steps always a JSON array, Wheel the wheel's names ([]
+%                  without one), the options
+%     Journal.holdsPlan(file)  whether file names a plan already, as
+%                  brelk.readLog reads it: a plan line that was cut does not
+%     Journal.replay(events)  the last plan, the frames' records with the
+%                  step and index they were taken for, the last state
+%     Journal.counts(frames, filter, slot)  which records count as done
+%                  frames of a step
+%   and, as an object, the file a running sequence owns:
+%     j = Journal(file)       file: absolute (RecordFile.absolute)
+%     j.acquire(checks)  takes the lock beside it for this process
+%                  (brelk.internal.JournalLock); a live owner raises
+%                  journalBusy; a dead owner's lock is taken over, and the
+%                  fields of the 'lock' line that records it returned
+%     j.release()             lets the lock go (also on delete)
+%     j.failure(cam)          why writing the journal failed, '' while it
+%                  never did
+
+  properties (SetAccess = private)
+    File = ''
+  end
+
+  properties (Access = private)
+    Lock = []           % the JournalLock while this process owns the journal
+  end
+
+  methods
+    function obj = Journal(file)
+      obj.File = file;
+    end
+
+    function tookOver = acquire(obj, checks)
+    %ACQUIRE The journal this process's alone for the run: a second runner,
+    %   here or in another session, raises brelk:Sequence:journalBusy
+    %   naming the owner. A lock a dead process left is taken over:
+    %   tookOver is then the fields of the sequence's 'lock' event that
+    %   records it (What aside), else [].
+      tookOver = [];
+      if ~isempty(obj.Lock)
+        return;
+      end
+      lock = brelk.internal.JournalLock(obj.File);
+      [owned, owner, before, reason] = lock.acquire();
+      if ~owned && isempty(owner)
+        checks.raise('journalFailed', 'The lock of the journal %s cannot be made: %s', obj.File, reason);
+      elseif ~owned
+        checks.raise('journalBusy', ['The journal %s is in use by %s: one run at a time writes a journal; ' ...
+                                     'wait for it to end, or stop it.'], obj.File, owner.Text);
+      end
+      obj.Lock = lock;
+      if ~isempty(before)
+        tookOver = struct('TookOver', before.Text, 'PID', before.PID, 'Host', before.Host, 'Since', before.Since);
+      end
+    end
+
+    function release(obj)
+      lock = obj.Lock;
+      obj.Lock = [];
+      if ~isempty(lock)
+        try
+          lock.release();
+        catch
+        end
+      end
+    end
+
+    function delete(obj)
+      obj.release();
+    end
+
+    function reason = failure(obj, cam)
+      reason = cam.recordFailure(obj.File);
+    end
+  end
+
+  methods (Static)
+    function fields = planFields(steps, options, wheel)
+    %PLANFIELDS The plan line's fields: Steps (Filter, Seconds, Count),
+    %   always written as an array (a cell: jsonencode writes a 1x1 struct
+    %   as an object); Wheel, the camera's wheel names, [] without a wheel;
+    %   then the options.
+      fields = struct();
+      fields.Steps = num2cell(struct('Filter', steps(:, 1), 'Seconds', steps(:, 2), 'Count', steps(:, 3)));
+      if isempty(wheel)
+        fields.Wheel = [];
+      else
+        fields.Wheel = reshape(wheel, 1, []);
+      end
+      names = fieldnames(options);
+      for k = 1:numel(names)
+        fields.(names{k}) = options.(names{k});
+      end
+    end
+
+    function tf = holdsPlan(file)
+    %HOLDSPLAN True when file holds a whole plan line, as brelk.readLog
+    %   reads it. A file with no plan's text at all is not parsed.
+      tf = false;
+      if exist(file, 'file') ~= 2 || isempty(strfind(fileread(file), '"plan"'))
+        return;
+      end
+      % Only whether a plan is there: the lines skipped are resume's to tell.
+      quiet = {'brelk:readLog:skippedLines', 'brelk:readLog:partialLine'};
+      states = [warning('query', quiet{1}), warning('query', quiet{2})];
+      restore = onCleanup(@() warning(states));
+      warning('off', quiet{1});
+      warning('off', quiet{2});
+      events = brelk.readLog(file);
+      tf = ~isempty(brelk.internal.Journal.planIndices(events));
+    end
+
+    function [plan, frames, state] = replay(events)
+    %REPLAY What a journal's events hold: the last plan ([] for none), the
+    %   records of the frames taken since its first plan, each with its Step
+    %   and Index, and the last state a run wrote ('' for none). An exposure
+    %   line of format 2 (it names its Camera) is a frame only where it
+    %   carries its own Step and Index; one of format 1 is the frame of the
+    %   'frame' event just before it, with no other event of the sequence
+    %   or exposure between them. Vectorised over the events, and only the
+    %   few of the sequence and the exposures are taken out of the whole: a
+    %   journal of a long night is read back in about the time its parsing
+    %   takes.
+      frames = brelk.internal.Journal.noFrames();
+      plan = [];
+      state = '';
+      n = numel(events);
+      if n == 0 || ~all(isfield(events, {'Event', 'What'}))
+        return;
+      end
+      kinds = {events.Event};
+      sequence = strcmp(kinds, 'sequence');
+      own = find(sequence);
+      whats = {events(own).What};
+      plans = own(strcmp(whats, 'plan'));
+      if isempty(plans)
+        return;
+      end
+      plan = events(plans(end));
+      states = own(strcmp(whats, 'state'));
+      if ~isempty(states) && ischar(events(states(end)).State)
+        state = events(states(end)).State;
+      end
+      exposure = strcmp(kinds, 'exposure');
+      taken = find(exposure);
+      taken = taken(taken > plans(1));
+      if isempty(taken)
+        return;
+      end
+      records = events(taken);
+      named = false(size(taken));
+      if isfield(records, 'Camera')
+        named = ~cellfun('isempty', {records.Camera});
+      end
+      % Format 2: the exposure's own Step and Index.
+      tagged = false(size(taken));
+      if isfield(records, 'Step') && isfield(records, 'Index')
+        tagged = named & ~cellfun('isempty', {records.Step});
+      end
+      % Format 1: the 'frame' event just before, with nothing between.
+      old = ~named;
+      source = zeros(size(taken));
+      if any(old)
+        at = 1:n;
+        frame = false(1, n);
+        frame(own(strcmp(whats, 'frame'))) = true;
+        last = cummax(sequence .* at);
+        seen = cumsum(exposure);
+        oldAt = taken(old);
+        before = last(oldAt);
+        paired = before > plans(1);
+        paired(paired) = frame(before(paired)) & seen(oldAt(paired)) - seen(before(paired)) == 1;
+        source(old) = before .* paired;
+      end
+      keep = tagged | source > 0;
+      records = records(keep);
+      source = source(keep);
+      if isempty(records)
+        return;
+      end
+      steps = cell(numel(records), 1);
+      indices = steps;
+      if isfield(records, 'Step') && isfield(records, 'Index')
+        steps = {records.Step}';
+        indices = {records.Index}';
+      end
+      if any(source > 0)
+        frameLines = events(source(source > 0));
+        steps(source > 0) = {frameLines.Step};
+        indices(source > 0) = {frameLines.Index};
+      end
+      names = brelk.internal.Exposure.fields();
+      values = cell(numel(records), numel(names) + 2);
+      % The fields a record holds NaN in where nothing is known, written null.
+      blank = struct2cell(brelk.internal.Exposure.record());
+      numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
+      for f = find(isfield(records, names))
+        column = {records.(names{f})}';
+        if numbers(f)
+          column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
+        elseif strcmp(names{f}, 'ROI')
+          filled = ~cellfun('isempty', column);
+          column(filled) = cellfun(@(v) reshape(v, 1, []), column(filled), 'UniformOutput', false);
+        end
+        values(:, f) = column;
+      end
+      values(:, end - 1) = steps;
+      values(:, end) = indices;
+      frames = cell2struct(values, [names, {'Step', 'Index'}], 2);
+    end
+
+    function done = counts(frames, filter, slot)
+    %COUNTS Which of a step's frames' records count as its done frames:
+    %   completed, and at the step's filter where it has one (slot, the
+    %   wheel's slot for it, NaN where unknown: then the record's filter
+    %   name or slot number is compared). A frame taken at another slot,
+    %   the wheel having been turned by hand, is not the step's.
+      done = strcmp({frames.Result}, 'completed');
+      if isempty(filter) || ~any(done)
+        return;
+      end
+      slots = [frames.Slot];
+      if ~isnan(slot)
+        done = done & slots == slot;
+      elseif ischar(filter)
+        done = done & strcmpi({frames.Filter}, filter);
+      else
+        done = done & slots == filter;
+      end
+    end
+
+    function frames = noFrames()
+      names = [brelk.internal.Exposure.fields(), {'Step', 'Index'}];
+      frames = cell2struct(cell(numel(names), 0), names, 1);
+    end
+
+    function plans = planIndices(events)
+      plans = [];
+      if isempty(events) || ~all(isfield(events, {'Event', 'What'}))
+        return;
+      end
+      own = find(strcmp({events.Event}, 'sequence'));
+      plans = own(strcmp({events(own).What}, 'plan'));
+    end
+  end
+end

@@ -1,0 +1,458 @@
+function tests = test_read_log
+% brelk.readLog and the reader under it (brelk.internal.readRecord) on
+% files as a bad night leaves them: a line cut at any byte, bytes that are
+% not UTF-8, hostile lines, a byte-order mark, CRLF, files that are not
+% files. Every line that is not a whole line of the record is skipped and
+% told in one warning; nothing raises but brelk:readLog:invalidValue for a
+% file that cannot be read.
+  tests = {@a_line_cut_at_any_byte_is_skipped_alone, @hostile_lines_are_skipped_and_the_rest_kept, ...
+           @a_byte_order_mark_and_crlf_are_ignored, @files_that_cannot_be_read, ...
+           @names_round_trip_and_fields_are_united, @format_1_and_format_2_read_alike, ...
+           @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back, ...
+           @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line};
+end
+
+% A journal killed as it wrote a line holding multi-byte characters (2, 3
+% and 4 bytes), at every byte: the file ends there, or the next session's
+% line follows on a line of its own (as the Recorder starts one).
+function a_line_cut_at_any_byte_is_skipped_alone
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  first = line_of(1, 'state', '"Part":"wheel","State":"moving","Slot":2,"Filter":"L"');
+  cut = line_of(2, 'state', ['"Part":"wheel","State":"moving","Slot":5,"Filter":"H' char([206 177]) ' ' ...
+                            char([226 152 137]) ' ' char([240 157 155 188]) '"']);
+  next = line_of(3, 'sequence', '"What":"state","State":"running"');
+  write_bytes(file, [first cut next]);
+  whole = brelk.readLog(file);
+  check({whole.Filter}, {'L', utf8(['H' char([206 177 32 226 152 137 32 240 157 155 188])]), []}, 'the lines whole');
+  body = cut(1:end - 1);                   % without its LF
+  for n = 0:numel(body)
+    for followed = [false true]
+      bytes = [first body(1:n)];
+      expected = whole(1);
+      if n == numel(body)
+        expected = whole(1:2);             % whole, only its LF missing
+      end
+      skipped = n > 0 && n < numel(body);
+      if followed
+        bytes = [bytes char(10) next];  %#ok<AGROW>
+        if n == 0                          % an empty line, passed over
+          expected = whole([1 3]);
+        else
+          expected = [expected; whole(3)];  %#ok<AGROW>
+        end
+      end
+      write_bytes(file, bytes);
+      [events, warned] = read_warned(file);
+      expected_warning = {};
+      if skipped
+        expected_warning = {sprintf('%s: skipped line 2, not whole lines of the record format.', file)};
+      end
+      check({numel(events), warned}, {numel(expected), expected_warning}, 'cut after %d bytes, followed %d', ...
+            n, followed);
+      check({events.Time}, {expected.Time}, 'cut after %d bytes, followed %d: the lines kept', n, followed);
+      check({events.Filter}, {expected.Filter}, 'cut after %d bytes, followed %d: their names', n, followed);
+    end
+  end
+end
+
+% Each hostile line between two good ones: skipped with one warning naming
+% line 2, or kept with the value shown.
+function hostile_lines_are_skipped_and_the_rest_kept
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  head = '"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"';
+  deep = @(n) ['{' head ',"Part":' repmat('[', 1, n) repmat(']', 1, n) '}'];
+  cases = {  % label, line, kept: the field and its value, or {} when skipped
+    'invalid UTF-8', ['{' head ',"Filter":"a' char(255) 'b"}'], {}
+    'a Latin-1 name', ['{' head ',"Filter":"' char([214 108]) '"}'], {}
+    'an overlong form', ['{' head ',"Filter":"' char([192 175]) '"}'], {}
+    'a surrogate', ['{' head ',"Filter":"' char([237 160 128]) '"}'], {}
+    'a lone continuation byte', ['{' head ',"Filter":"' char(128) '"}'], {}
+    'a raw NUL', ['{' head ',"Filter":"a' char(0) 'b"}'], {}
+    'garbage', 'garbage', {}
+    'a line of spaces', '   ', {}
+    'an array', '[]', {}
+    'a string', '"x"', {}
+    'an empty object', '{}', {}
+    'two objects', ['{' head '}{' head '}'], {}
+    'two objects, a comma between', ['{' head '},{' head '}'], {}
+    'an object not closed', ['{' head ',"Part":{"a":1}'], {}
+    'nested 100000 deep', deep(100000), {}
+    'nested 5 deep', deep(4), {}
+    'nested 4 deep', deep(3), {'Part', jsondecode('[[[]]]')}
+    'no Time', '{"UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'no UTC', '{"Time":2,"Event":"state"}', {}
+    'no Event', '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z"}', {}
+    'Time as text', '{"Time":"2","UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'Time null', '{"Time":null,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'Time an array', '{"Time":[2,3],"UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'Time true', '{"Time":true,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'UTC a number', '{"Time":2,"UTC":5,"Event":"state"}', {}
+    'Event a number', '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":7}', {}
+    'Event an object', '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":{"a":1}}', {}
+    'Camera a number', ['{' head ',"Camera":3}'], {}
+    'Format text', ['{' head ',"Camera":"C","Format":"2"}'], {}
+    'a key with a space', ['{' head ',"a b":1}'], {}
+    'a key with a digit first', ['{' head ',"1a":1}'], {}
+    'an empty key', ['{' head ',"":1}'], {}
+    'a key with a dash', ['{' head ',"a-b":1}'], {}
+    'a key with an escape', ['{' head ',"a\"b":1}'], {}
+    'the first key without its opening quote', '{Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"}', {}
+    'a key without its opening quote', ['{' head ',Part":1}'], {}
+    'a key 64 long', ['{' head ',"' repmat('a', 1, 64) '":1}'], {}
+    'a key 63 long', ['{' head ',"' repmat('a', 1, 63) '":1}'], {repmat('a', 1, 63), 1}
+    'a key with a multi-byte letter', ['{' head ',"' char([195 169]) '":1}'], {}
+    'an odd key inside', ['{' head ',"Part":{"a b":1}}'], {}
+    'a key given twice', ['{' head ',"Part":1,"Part":2}'], {}
+    'Time given twice', ['{"Time":1,' head '}'], {}
+    'a huge number', ['{' head ',"Power":1e999}'], huge()
+    'a bare word', ['{' head ',"Power":yes}'], {}
+    'a trailing comma', ['{' head ',}'], {}
+    'a single quote string', ['{' head ',"Part":''x''}'], {}
+    'a number beyond a double''s digits', ['{' head ',"Power":3.14159265358979323846264}'], {'Power', pi}
+    'text with brackets and quotes', ['{' head ',"Text":"a [{\"b\":}] \\ \" ]]]]"}'], {'Text', 'a [{"b":}] \ " ]]]]'}
+    'an escaped NUL', ['{' head ',"Filter":"a\u0000b"}'], {'Filter', escaped_nul()}
+    'a BOM not on line 1', [char([239 187 191]) '{' head '}'], {}
+    'spaces around', ['  {' head ' , "Part" : "x" }  '], {}
+    'a CR inside', ['{' head ',"Part":"x"}' char(13) char(13)], {}
+  };
+  good1 = line_of(1, 'call', '"Function":"BRELK_6_SetGain","Inputs":[30],"Status":0,"Text":"ok"');
+  good3 = line_of(3, 'sequence', '"What":"state","State":"running"');
+  for k = 1:size(cases, 1)
+    write_bytes(file, [good1 cases{k, 2} char(10) good3]);
+    [events, warned] = read_warned(file);
+    kept = cases{k, 3};
+    if isempty(kept)
+      check({numel(events), [events.Time], warned}, {2, [1 3], ...
+            {sprintf('%s: skipped line 2, not whole lines of the record format.', file)}}, '%s: skipped', cases{k, 1});
+    else
+      check({numel(events), [events.Time], warned}, {3, [1 2 3], {}}, '%s: kept', cases{k, 1});
+      check(events(2).(kept{1}), kept{2}, '%s: its value', cases{k, 1});
+    end
+  end
+  % Many at once: one warning, the runs of lines shown as such.
+  bad = 'garbage';
+  write_bytes(file, [good1 bad char(10) bad char(10) bad char(10) good3 char(10) bad char(10) bad char(10) good3 bad]);
+  [events, warned] = read_warned(file);
+  check({numel(events), warned}, {3, {sprintf('%s: skipped lines 2-4, 7-8, 10, not whole lines of the record format.', ...
+        file)}}, 'many skipped, an empty line passed over');
+end
+
+function a_byte_order_mark_and_crlf_are_ignored
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  plan = line_of(1, 'sequence', '"What":"plan","Steps":[{"Filter":"L","Seconds":60,"Count":2}]');
+  frame = line_of(2, 'sequence', '"What":"frame","Step":1,"Index":1,"Attempt":1,"Filter":"L","Seconds":60');
+  write_bytes(file, [plan frame]);
+  plain = brelk.readLog(file);
+  bom = char([239 187 191]);
+  crlf = @(text) strrep(text, char(10), char([13 10]));
+  variants = {'a BOM', [bom plan frame]; 'CRLF', crlf([plan frame]); 'both', [bom crlf([plan frame])]; ...
+              'CRLF, no last LF', crlf([plan frame(1:end - 1)]); 'an empty line, CRLF', crlf([plan char(10) frame])};
+  for k = 1:size(variants, 1)
+    write_bytes(file, variants{k, 2});
+    [events, warned] = read_warned(file);
+    check({events, warned}, {plain, {}}, variants{k, 1});
+  end
+  % A last line whole but for its LF is kept, its CR written or not.
+  write_bytes(file, [plan frame(1:end - 1) char(13)]);
+  [events, warned] = read_warned(file);
+  check({events, warned}, {plain, {}}, 'a CR at the end, no LF');
+end
+
+function files_that_cannot_be_read
+  folder = tempname();
+  mkdir(folder);
+  cleanup = onCleanup(@() rmdir(folder, 's'));
+  missing = fullfile(folder, 'none.jsonl');
+  cases = {missing, sprintf('The record file %s cannot be read: No such file or directory', missing)
+           folder, sprintf('The record file %s is not a regular file.', folder)
+           '/dev/zero', 'The record file /dev/zero is not a regular file.'};
+  for k = 1:size(cases, 1)
+    if k == 3 && ~exist('/dev/zero', 'file')
+      continue;
+    end
+    [identifier, message] = brelk_error(sprintf('brelk.readLog(''%s'')', cases{k, 1}));
+    check({identifier, message}, {'brelk:readLog:invalidValue', cases{k, 2}}, cases{k, 1});
+  end
+  for given = {{}, {3}, {{'a'}}, {''}}
+    try
+      feval('brelk.readLog', given{1}{:});
+      identifier = '';
+    catch err
+      identifier = err.identifier;
+    end
+    check(identifier, 'brelk:readLog:invalidValue', 'brelk.readLog(%s)', disp_of(given{1}));
+  end
+  empty = fullfile(folder, 'empty.jsonl');
+  write_bytes(empty, '');
+  events = brelk.readLog(brelk_string(empty));
+  check({size(events), fieldnames(events)'}, {[0 1], {'Time', 'UTC', 'Event'}}, 'an empty file');
+end
+
+% Names with characters of 2, 3 and 4 bytes come back as written; the
+% events have every field any has, [] where one has none, in the order the
+% fields first appear.
+function names_round_trip_and_fields_are_united
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  name = ['H' char([206 177]) '-' char([226 152 137]) '-' char([240 157 155 188]) '-' char([195 182])];
+  lines = [line_of(1, 'state', ['"Part":"wheel","State":"moving","Slot":2,"Filter":"' name '"']), ...
+           line_of(2, 'call', '"Function":"BRELK_7_GetTemperature","Inputs":[],"Status":0,"Text":"-10.5 \u2103\n"'), ...
+           line_of(3, 'state', '"Part":"wheel","State":"moving","Slot":1,"Filter":"L"'), ...
+           line_of(4, 'error', '"Identifier":"brelk:Camera:sdkFailed","Message":"x"')];
+  write_bytes(file, lines);
+  events = brelk.readLog(file);
+  check(fieldnames(events)', {'Time', 'UTC', 'Event', 'Part', 'State', 'Slot', 'Filter', 'Function', 'Inputs', ...
+        'Status', 'Text', 'Identifier', 'Message'}, 'the fields in the order they come');
+  check({events.Filter}, {utf8(name), [], 'L', []}, 'the names as written');
+  check({events.Text}, {[], sprintf('-10.5 %s\n', utf8(char([226 132 131]))), [], []}, 'an escaped character');
+  check({events.Slot, events.Inputs, events.Identifier}, {2, [], 1, [], [], [], [], [], [], [], [], ...
+        'brelk:Camera:sdkFailed'}, '[] where an event has none');
+  check(size(events), [4 1], 'a column');
+end
+
+% A format 1 line has no Camera or Format; a format 2 file's first line
+% carries both, its exposures their step, index and attempt.
+function format_1_and_format_2_read_alike
+  folder = tempname();
+  mkdir(folder);
+  cleanup = onCleanup(@() rmdir(folder, 's'));
+  addpath(fullfile(fileparts(fileparts(fileparts(mfilename('fullpath')))), 'benchmarks', 'octave'));
+  for format = [1 2]
+    file = fullfile(folder, sprintf('format%d.jsonl', format));
+    record_journal(file, 100, format);
+    [events, warned] = read_warned(file);
+    text = fileread(file);
+    check({numel(events), warned}, {numel(strfind(text, char(10))), {}}, 'format %d: every line', format);
+    exposures = events(strcmp({events.Event}, 'exposure'));
+    check({numel(exposures), exposures(1).Filter, exposures(1).ROI}, {9, 'L', [0; 0; 4096; 4096]}, ...
+          'format %d: the exposures', format);
+    plan = events(1);
+    check({plan.What, [plan.Steps.Count]}, {'plan', [3 3 3 3]}, 'format %d: the plan', format);
+    if format == 1
+      check({isfield(events, {'Camera', 'Format', 'Wheel'}), exposures(4).Step}, {false(1, 3), []}, ...
+            'format 1: no such fields');
+    else
+      check({plan.Format, plan.Camera, plan.Wheel, events(2).Format, events(2).Camera}, ...
+            {2, 'SIM-MONO', {'L'; 'R'; 'G'; 'B'; 'Ha'; 'OIII'; 'SII'}, [], 'SIM-MONO'}, 'format 2: the first line');
+      check({exposures(4).Step, exposures(4).Index, exposures(4).Attempt}, {2, 1, 1}, 'format 2: a frame''s place');
+    end
+  end
+end
+
+% The form resume reads: the lines of each key set as one struct array.
+function the_groups_form_gives_each_key_set_with_its_lines
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  write_bytes(file, [line_of(1, 'sequence', '"What":"state","State":"running"'), 'garbage', char(10), ...
+                     line_of(3, 'call', '"Function":"F","Inputs":[],"Status":0,"Text":""'), ...
+                     line_of(4, 'sequence', '"What":"state","State":"done"'), ...
+                     line_of(5, 'sequence', '"What":"end","AtEnd":"none"')]);
+  lastwarn('');
+  [groups, lines] = brelk.internal.readRecord(file, 'groups');
+  [message, identifier] = lastwarn();
+  check({identifier, message}, {'brelk:readLog:skippedLines', ...
+        sprintf('%s: skipped line 2, not whole lines of the record format.', file)}, 'the warning');
+  check({lines, size(groups), fieldnames(groups)'}, {[1; 3; 4; 5], [3 1], {'Names', 'Events', 'Lines'}}, 'three sets');
+  check({groups.Names}, {{'Time', 'UTC', 'Event', 'What', 'State'}, ...
+        {'Time', 'UTC', 'Event', 'Function', 'Inputs', 'Status', 'Text'}, {'Time', 'UTC', 'Event', 'What', 'AtEnd'}}, ...
+        'their names, by their first lines');
+  check({groups.Lines}, {[1; 4], 3, 5}, 'their lines');
+  check({groups(1).Events.State}, {'running', 'done'}, 'a struct array each');
+  [events, lines] = brelk.internal.readRecord(file);
+  check({lines, {events.Event}}, {[1; 3; 4; 5], {'sequence', 'call', 'sequence', 'sequence'}}, 'the events form');
+end
+
+% What a camera writes reads back, whatever its names hold.
+function a_written_log_reads_back
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  cam = brelk_camera('SIM-MONO', 'LogFile', file);
+  names = {['H' char([206 177])], ['O' char([226 133 162])], ['S' char([240 157 155 188])], 'L'};
+  cam.FilterWheel.Names(1:4) = names;
+  for k = 1:4
+    cam.FilterWheel.moveTo(k);
+  end
+  cam.close();
+  [events, warned] = read_warned(file);
+  moves = events(strcmp({events.Event}, 'state') & strcmp({events.Part}, 'wheel'));
+  check({{moves.Filter}, warned}, {names, {}}, 'the names as given');
+end
+
+function text = disp_of(args)
+  text = strtrim(evalc('disp(args)'));
+end
+
+% A line of a real journal damaged at random (bytes changed, put in or
+% taken out, the line cut), 200 times: readLog raises nothing, keeps every
+% other line as it was, and names the damaged line when it skips it.
+function random_damage_to_a_line_spares_the_others
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  addpath(fullfile(fileparts(fileparts(fileparts(mfilename('fullpath')))), 'benchmarks', 'octave'));
+  record_journal(file, 30, 2);
+  text = fileread(file);
+  lines = strsplit(text(1:end - 1), char(10));
+  whole = brelk.readLog(file);
+  rng(20261213);
+  hostile = [0 9 13 32 34 44 58 91 92 93 123 125 128 191 192 195 224 237 240 244 255 double('{}[]":,\0e-+.')];
+  for trial = 1:200
+    k = randi(numel(lines));
+    damaged = double(lines{k});
+    for change = 1:randi(3)
+      at = randi(numel(damaged) + 1);
+      switch randi(4)
+        case 1  % a byte changed
+          damaged(min(at, numel(damaged))) = hostile(randi(numel(hostile)));
+        case 2  % a byte put in
+          damaged = [damaged(1:at - 1), hostile(randi(numel(hostile))), damaged(at:end)];
+        case 3  % a byte taken out
+          damaged(min(at, numel(damaged))) = [];
+        case 4  % cut
+          damaged = damaged(1:at - 1);
+      end
+    end
+    spoiled = lines;
+    spoiled{k} = char(damaged);
+    write_bytes(file, [strjoin(spoiled, char(10)) char(10)]);
+    [events, warned] = read_warned(file);
+    others = [1:k - 1, k + 1:numel(lines)];
+    times = [events.Time];
+    kept_others = ismember([whole(others).Time], times);
+    check(all(kept_others), true, 'trial %d, line %d damaged (%s): the other lines kept', trial, k, ...
+          char(damaged));
+    if numel(events) == numel(lines) - 1
+      if isempty(damaged) || isequal(damaged, 13)  % an empty line, passed over
+        check(warned, {}, 'trial %d: an empty line', trial);
+      else
+        check(warned, {sprintf('%s: skipped line %d, not whole lines of the record format.', file, k)}, ...
+              'trial %d: the damaged line named', trial);
+      end
+      expected = whole(others);
+      differ = {};
+      for name = fieldnames(whole)'
+        if isfield(events, name{1})
+          same = isequal({events.(name{1})}, {expected.(name{1})});
+        else
+          same = all(cellfun('isempty', {expected.(name{1})}));
+        end
+        if ~same
+          differ{end + 1} = name{1};  %#ok<AGROW>
+        end
+      end
+      check(differ, {}, 'trial %d: the others'' fields as they were', trial);
+    else
+      check({numel(events), warned}, {numel(lines), {}}, 'trial %d: the damaged line kept, whole', trial);
+    end
+  end
+end
+
+% Files without one whole line, from a table and at random: none raises,
+% none has an event, and the lines named are those with bytes.
+function files_with_no_whole_line
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  bom = char([239 187 191]);
+  cases = {  % bytes, the lines skipped
+    char([10 10 10]), []
+    char([13 10]), []
+    char(13), []
+    bom, []
+    [bom char(10)], []
+    '{', 1
+    'x', 1
+    ['garbage' char(10) 'more'], [1 2]
+    ['"x"' char(10) '[]' char(10) '{}' char(10) '1'], 1:4
+    char([34 58 34 58 10 123 34 58 125]), [1 2]
+    ['{"Time":1,"UTC":"u","Event":"e","x":[{"a":{"b":[1]}}]}' char(10)], 1
+  };
+  for k = 1:size(cases, 1)
+    write_bytes(file, cases{k, 1});
+    [events, warned] = read_warned(file);
+    expected = {};
+    if ~isempty(cases{k, 2})
+      expected = {sprintf('%s: skipped line%s %s, not whole lines of the record format.', file, ...
+                          repmat('s', 1, numel(cases{k, 2}) > 1), listed(cases{k, 2}))};
+    end
+    check({size(events), warned}, {[0 1], expected}, 'case %d', k);
+  end
+  rng(20261214);
+  alphabet = [0 9 10 13 32 34 44 58 91 92 93 123 125 128 191 192 195 224 237 240 255 double('{}[]":,tuenlfa01e-.')];
+  for trial = 1:100
+    bytes = char(alphabet(randi(numel(alphabet), 1, randi(200) - 1)));
+    write_bytes(file, bytes);
+    try
+      events = brelk.readLog(file);
+      identifier = '';
+    catch err
+      identifier = err.identifier;
+      events = [];
+    end
+    check(identifier, '', 'random bytes %d: %s', trial, mat2str(double(bytes)));
+    check(numel(events) <= sum(bytes == 10) + 1, true, 'random bytes %d: no more events than lines', trial);
+  end
+end
+
+% Runs of numbers as the warning shows them: '2-4, 7'.
+function text = listed(numbers)
+  runStart = [true, diff(numbers) ~= 1];
+  runEnd = [runStart(2:end), true];
+  parts = arrayfun(@(a, b) strrep(sprintf('%d-%d', a, b), sprintf('%d-%d', a, a), sprintf('%d', a)), ...
+                   numbers(runStart), numbers(runEnd), 'UniformOutput', false);
+  text = strjoin(parts, ', ');
+end
+
+function line = line_of(t, event, fields)
+  line = sprintf('{"Time":%g,"UTC":"2026-12-10T21:00:%06.3fZ","Event":"%s",%s}\n', t, t, event, fields);
+end
+
+function write_bytes(file, text)
+  id = fopen(file, 'w');
+  fwrite(id, uint8(text));
+  fclose(id);
+end
+
+% The events, and the text of each warning brelk.readLog gave.
+function [events, warned] = read_warned(file)
+  lastwarn('');
+  output = evalc('events = brelk.readLog(file);');
+  [message, identifier] = lastwarn();
+  warned = {};
+  if ~isempty(identifier)
+    check(identifier, 'brelk:readLog:skippedLines', 'the warning of %s', file);
+    check(numel(strfind(output, message)), 1, 'one warning for %s', file);
+    warned = {message};
+  end
+end
+
+% The text UTF-8 bytes (as chars) stand for, as the host holds it: Octave
+% keeps the bytes, MATLAB a char a UTF-16 code unit.
+function text = utf8(bytes)
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    text = bytes;
+  else
+    text = native2unicode(uint8(bytes), 'UTF-8');
+  end
+end
+
+% A number beyond a double: Octave's jsondecode refuses the line, MATLAB's
+% reads Inf.
+function kept = huge()
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    kept = {};
+  else
+    kept = {'Power', Inf};
+  end
+end
+
+% A NUL written as \u0000 comes back as char(0) where the host keeps it in
+% text; Octave's jsondecode ends the text there.
+function text = escaped_nul()
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    text = 'a';
+  else
+    text = ['a' char(0) 'b'];
+  end
+end
