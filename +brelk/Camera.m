@@ -729,8 +729,10 @@ classdef Camera < brelk.internal.Object
         setpoint = NaN;
       end
       values = obj.Settings.Values;
-      record = brelk.internal.Exposure.record(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
-                              temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
+      % Through the part: in Octave a static method named by its package
+      % goes by the function brelk, which searches the path (brelk_package).
+      record = exposure.record(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
+                               temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
       try
         if isempty(values.ExposureTime) || values.ExposureTime ~= seconds  % isequal: far more dear
           obj.Settings.write(conn, checks, 'ExposureTime', seconds);

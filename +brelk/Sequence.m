@@ -636,7 +636,14 @@ classdef Sequence < handle
         obj.FrameList = frames;
         obj.FrameCount = n;
         s = pending.Step;
-        if brelk.internal.Journal.counts(record, obj.Steps{s, 1}, pending.Slot)
+        if isempty(obj.Part)
+          counted = brelk.internal.Journal.counts(record, obj.Steps{s, 1}, pending.Slot);
+        else
+          % Through the part: in Octave a static method named by its package
+          % goes by the function brelk, which searches the path (brelk_package).
+          counted = obj.Part.counts(record, obj.Steps{s, 1}, pending.Slot);
+        end
+        if counted
           obj.Completed{s}(pending.Index) = true;
         end
       end

@@ -146,8 +146,7 @@ classdef Exposure < handle
     function names = fields()
     %FIELDS The names of an exposure's record, in their order: the one
     %   place they are written.
-      names = {'Start', 'Time', 'Duration', 'Elapsed', 'Result', 'Filter', 'Slot', 'TemperatureStart', ...
-               'TemperatureEnd', 'Setpoint', 'CoolerPower', 'Gain', 'Offset', 'ROI'};
+      names = recordNames();
     end
 
     function record = record(varargin)
@@ -160,7 +159,7 @@ classdef Exposure < handle
         [start, time, duration, filter, slot, temperature, setpoint, power, gain, offset, roi] = varargin{:};
         values = {start, time, duration, NaN, '', filter, slot, temperature, NaN, setpoint, power, gain, offset, roi};
       end
-      record = cell2struct(values, brelk.internal.Exposure.fields(), 2);
+      record = cell2struct(values, recordNames(), 2);
     end
   end
 
@@ -201,4 +200,11 @@ end
 % percent.
 function percent = share(t, start, duration)
   percent = min(100, max(0, 100 * (t - start) / duration));
+end
+
+% The record's fields, for fields() and record(): a static method named
+% through the package from a method costs Octave a search of the path.
+function names = recordNames()
+  names = {'Start', 'Time', 'Duration', 'Elapsed', 'Result', 'Filter', 'Slot', 'TemperatureStart', ...
+           'TemperatureEnd', 'Setpoint', 'CoolerPower', 'Gain', 'Offset', 'ROI'};
 end
