@@ -115,7 +115,6 @@ end
 function floor_frames(id, journal, frames, clock, advance)
   t0 = clock();
   brelkfile('append', journal, uint8([]), false);
-  lines = 0;
   for k = 1:frames
     t = clock();
     utc = sprintf('%.3f', t);
@@ -132,11 +131,14 @@ function floor_frames(id, journal, frames, clock, advance)
     t = clock();
     ended = sprintf('%.3f', t);
     [ending, ~] = reading(id, journal, t - t0, ended);
+    % Still the camera that took the frame: a reset would have lost it.
+    text = evalc('[s, x0, y0, x1, y1] = BRELK_7_GetEffective(id);');
+    write(journal, call_line(t - t0, ended, id, 'BRELK_7_GetEffective', s, text), false);
     write(journal, struct('Time', t - t0 - 1, 'UTC', ended, 'Event', 'exposure', 'Camera', id, 'Start', utc, ...
                           'Duration', 1, 'Elapsed', 1, 'Result', 'completed', 'Filter', '1', 'Slot', w - 47, ...
                           'TemperatureStart', temperature, 'TemperatureEnd', ending, 'Setpoint', NaN, ...
-                          'CoolerPower', power, 'Gain', 0, 'Offset', 0, 'ROI', [0 0 0 0]), true);
-    lines = lines + 11;
+                          'CoolerPower', power, 'Gain', [], 'Offset', [], 'ROI', [], 'Step', 1, 'Index', k, ...
+                          'Attempt', 1), true);
   end
 end
 
