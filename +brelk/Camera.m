@@ -747,7 +747,7 @@ classdef Camera < brelk.internal.Object
       record.Start = conn.Recorder.utc(t);
       record.Time = conn.since(t);
       exposure.started(t, seconds, record);
-      conn.note('state', struct('Part', 'exposure', 'State', 'exposing', 'Duration', seconds), t);
+      conn.note('state', struct('Part', 'exposure', 'State', 'exposing', 'Duration', seconds), t, true);
     end
 
     function waitForExposure(obj, timeout)

@@ -136,7 +136,7 @@ classdef Cooler < handle
         power = NaN;
       end
       obj.note(t, temperature, power);
-      conn.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t);
+      conn.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t, true);
     end
 
     function temperature = latest(obj)

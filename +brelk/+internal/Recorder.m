@@ -113,14 +113,25 @@ classdef Recorder < handle
       end
     end
 
-    function write(obj, event, fields, t)
+    function write(obj, event, fields, t, plain)
     %WRITE write(event, fields, t): the event, a struct of its fields, at
-    %   the raw clock time t.
+    %   the raw clock time t. write(event, fields, t, true): the fields
+    %   hold no NUL and only valid text (numbers, the layer's own words,
+    %   texts made valid), and are not looked into.
       if isempty(obj.Files)
         return;
       end
-      [values, nul, touched] = cleaned(struct2cell(fields), obj.Octave);
+      if nargin > 4 && plain
+        values = {};
+        nul = false;
+        touched = false;
+      else
+        [values, nul, touched] = cleaned(struct2cell(fields), obj.Octave);
+      end
       if any(isfield(fields, {'Time', 'UTC', 'Event', 'Camera'}))
+        if isempty(values)
+          values = struct2cell(fields);
+        end
         [bytes, first] = obj.ownHead(event, fields, values, nul, t);
       else
         % The line's head written as jsonencode writes it, before the
@@ -140,25 +151,36 @@ classdef Recorder < handle
         else
           body = '}';
         end
-        bytes = obj.bytesOf([head body], nul);
+        if nul || ~obj.Octave
+          bytes = obj.bytesOf([head body], nul);
+        else
+          bytes = uint8([head body char(10)]);
+        end
         first = [];
         if any(obj.Fresh)
           first = obj.bytesOf([head ',"Format":' sprintf('%d', obj.Format) body], nul);
         end
       end
-      sync = strcmp(event, 'exposure') || strcmp(event, 'sequence') || strcmp(event, 'state');
-      for k = 1:numel(obj.Files)
+      sync = any(strcmp(event, {'exposure', 'sequence', 'state'}));
+      fresh = obj.Fresh;
+      files = obj.Files;
+      for k = 1:numel(files)
         line = bytes;
-        if obj.Fresh(k)
+        if fresh(k)
           line = first;
         end
-        [ok, reason] = brelkfile('append', obj.Files{k}, line, sync);
-        if ok
-          obj.Fresh(k) = false;
-        else
+        [ok, reason] = brelkfile('append', files{k}, line, sync);
+        if ~ok
           obj.failed(k, reason);
+        elseif fresh(k)
+          obj.Fresh(k) = false;
         end
       end
+    end
+
+    function text = valid(obj, text)
+    %VALID A text as it is written: valid UTF-8 (see write), a NUL marked.
+      text = validText(text, obj.Octave);
     end
 
     function seconds = since(obj, t)
