@@ -729,10 +729,12 @@ classdef Camera < brelk.internal.Object
         setpoint = NaN;
       end
       values = obj.Settings.Values;
-      record = brelk.internal.Exposure.record(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
-                              temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
+      % Through the part: in Octave a static method named by its package
+      % goes by the function brelk, which searches the path (brelk_package).
+      record = exposure.record(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
+                               temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
       try
-        if ~isequal(values.ExposureTime, seconds)
+        if isempty(values.ExposureTime) || values.ExposureTime ~= seconds  % isequal: far more dear
           obj.Settings.write(conn, checks, 'ExposureTime', seconds);
         end
         conn.require(checks, 'BRELK_9_BeginSingleExpose');
@@ -745,7 +747,7 @@ classdef Camera < brelk.internal.Object
       record.Start = conn.Recorder.utc(t);
       record.Time = conn.since(t);
       exposure.started(t, seconds, record);
-      conn.note('state', struct('Part', 'exposure', 'State', 'exposing', 'Duration', seconds), t);
+      conn.note('state', struct('Part', 'exposure', 'State', 'exposing', 'Duration', seconds), t, true);
     end
 
     function waitForExposure(obj, timeout)
@@ -1069,7 +1071,7 @@ classdef Camera < brelk.internal.Object
                                'Position', slot, 'Filter', name);
       end
       exposure = obj.Exposure;
-      s.Exposures = numel(exposure.Records);
+      s.Exposures = exposure.Count;
       if open
         s.State = exposure.State;
         if strcmp(s.State, 'exposing')
@@ -1081,6 +1083,23 @@ classdef Camera < brelk.internal.Object
   end
 
   methods (Hidden)
+    function [count, record] = exposuresSince(obj, before)
+    %EXPOSURESSINCE How many records Exposures holds, and the one after
+    %   the first before of them ([] when there is none), as Exposures
+    %   tells them but without making the whole list (a sequence's frames).
+      count = 0;
+      record = [];
+      if obj.isOpen() && strcmp(obj.Exposure.State, 'exposing')
+        obj.Exposure.at(obj.Conn.now(obj.Checks), true);
+      end
+      if ~isempty(obj.Exposure)
+        count = obj.Exposure.Count;
+        if count > before
+          record = obj.Exposure.recordAt(before + 1);
+        end
+      end
+    end
+
     function added = record(obj, file)
     %RECORD Records every event in file too, from now on (a sequence's
     %   journal); false when it was recorded to already, as the 'LogFile'.

@@ -193,7 +193,6 @@ classdef Sequence < handle
   properties (SetAccess = private)
     Steps = cell(0, 3)
     State = 'pending'
-    Frames = []
     Journal = ''
     Options = struct()
   end
@@ -201,6 +200,7 @@ classdef Sequence < handle
   properties (Dependent, SetAccess = private)
     Done
     Remaining
+    Frames
   end
 
   properties (Access = private)
@@ -213,13 +213,17 @@ classdef Sequence < handle
     Fresh = false       % made on its journal, whose plan it has not written yet
     Closing = []        % what the end under way met, for its last step (conclude)
     NextLine = 60       % a frame's seconds at which ProgressFcn hears of it next
+    % The frames' records, in an array grown by doubling and taken out of
+    % its property while one is added (see brelk.internal.Exposure).
+    FrameList = []
+    FrameCount = 0
   end
 
   methods
     function obj = Sequence(steps, varargin)
       checks = brelk.internal.Checks('Sequence');
       obj.Checks = checks;
-      obj.Frames = brelk.internal.Journal.noFrames();
+      obj.FrameList = brelk.internal.Journal.noFrames();
       if nargin < 1
         checks.raise('invalidValue', 'Give the steps: brelk.Sequence({''L'', 60, 10; ''Ha'', 300, 6}).');
       end
@@ -232,6 +236,13 @@ classdef Sequence < handle
         obj.Fresh = true;
       end
       obj.Options = rmfield(opts, 'Journal');
+    end
+
+    function value = get.Frames(obj)
+      value = obj.FrameList;
+      if numel(value) > obj.FrameCount
+        value = value(1:obj.FrameCount, 1);
+      end
     end
 
     function value = get.Done(obj)
@@ -486,7 +497,8 @@ classdef Sequence < handle
         obj.Checks.raise('invalidValue', 'The journal %s holds a frame %s of step %s, which its plan does not have.', ...
                          journal, obj.Checks.describe(indices{bad}), obj.Checks.describe(steps{bad}));
       end
-      obj.Frames = frames;
+      obj.FrameList = frames;
+      obj.FrameCount = numel(frames);
       for s = 1:numel(counts)
         mine = find(step == s);
         done = brelk.internal.Journal.counts(frames(mine), obj.Steps{s, 1}, NaN);
@@ -505,7 +517,8 @@ classdef Sequence < handle
         while ~isempty(index)
           obj.attempts(cam, 'frame', [s index], ...
                        @(attempt, reconnected) obj.takeFrame(cam, s, index, slots(s), attempt, reconnected));
-          index = find(~obj.Completed{s}, 1);
+          % The frames before it were done already: looked for after it only.
+          index = index - 1 + find(~obj.Completed{s}(index:end), 1);
         end
       end
     end
@@ -585,10 +598,10 @@ classdef Sequence < handle
         if reconnected && ~isempty(obj.Options.CoolTo)
           obj.cooled(cam, @() cam.waitForTemperature());
         end
-        if ~isnan(slot) && ~isequal(cam.FilterWheel.Position, slot)
+        if ~isnan(slot) && ~(cam.FilterWheel.Position == slot)  % NaN while it turns
           cam.FilterWheel.moveTo(slot);
         end
-        exposures = numel(cam.Exposures);
+        exposures = cam.exposuresSince(Inf);
         obj.note(cam, 'frame', struct('Step', s, 'Index', index, 'Attempt', attempt, ...
                                       'Filter', {obj.Steps{s, 1}}, 'Seconds', seconds));
         obj.Pending = struct('Step', s, 'Index', index, 'Before', exposures, 'Slot', slot);
@@ -619,18 +632,29 @@ classdef Sequence < handle
       if isempty(pending)
         return;
       end
-      records = cam.Exposures;
-      if numel(records) > pending.Before
-        record = records(pending.Before + 1);
+      [~, record] = cam.exposuresSince(pending.Before);
+      if ~isempty(record)
         record.Step = pending.Step;
         record.Index = pending.Index;
         obj.Pending = [];
-        frames = obj.Frames;
-        obj.Frames = [];  % appended to in place, not copied
-        frames(end + 1, 1) = record;
-        obj.Frames = frames;
+        frames = obj.FrameList;
+        obj.FrameList = [];  % appended to in place, not copied
+        n = obj.FrameCount + 1;
+        if n > numel(frames)
+          frames(max(16, 2 * numel(frames)), 1) = record;
+        end
+        frames(n, 1) = record;
+        obj.FrameList = frames;
+        obj.FrameCount = n;
         s = pending.Step;
-        if brelk.internal.Journal.counts(record, obj.Steps{s, 1}, pending.Slot)
+        if isempty(obj.Part)
+          counted = brelk.internal.Journal.counts(record, obj.Steps{s, 1}, pending.Slot);
+        else
+          % Through the part: in Octave a static method named by its package
+          % goes by the function brelk, which searches the path (brelk_package).
+          counted = obj.Part.counts(record, obj.Steps{s, 1}, pending.Slot);
+        end
+        if counted
           obj.Completed{s}(pending.Index) = true;
         end
       end

@@ -7,8 +7,12 @@
 # and callgrind instruction counts); the same against the baseline in GNU
 # Octave; then a long polling run's resident memory. Last, what the
 # brelk.Camera layer costs in Octave against the same functions called
-# through evalc, and its call log held at its limit
-# (benchmarks/octave/bench_layer.m); and what reading a night's record back
+# through evalc and against a minimal class making the same calls
+# (benchmarks/octave/MinimalCamera.m), its call log held at its limit, and
+# moveTo's time against the wheel's travel on the real clock
+# (benchmarks/octave/bench_layer.m); a night's CPU per frame, a Sequence with
+# a journal against the same calls and lines written with no layer, and its
+# growth over 10000 frames (benchmarks/octave/bench_frames.m); and what reading a night's record back
 # costs, brelk.readLog and brelk.Sequence.resume against fileread and one
 # jsondecode of the file's lines (benchmarks/octave/bench_record.m), on
 # generated journals of 1000 to 100000 lines, with their peak memory.
@@ -16,9 +20,10 @@
 #
 #   tools/bench.sh                  everything (four or five minutes)
 #   BRELK_BENCH_OCTAVE=0 tools/bench.sh   without the Octave parts
-#   BRELK_BENCH_ONLY=layer tools/bench.sh the layer only (about a minute)
+#   BRELK_BENCH_ONLY=layer tools/bench.sh the layer only (three or four minutes)
 #   BRELK_BENCH_ONLY=record tools/bench.sh the record only (a few minutes)
 #   BRELK_BENCH_PROFILE=1               the layer's profile per row as well
+# The night's frames: BRELK_BENCH_FRAMES (1000) and _LONG_FRAMES (10000).
 # The layer's sizes: BRELK_BENCH_LAYER_CALLS (2000 a row), _ROUNDS (7) and
 # _LOG (100000 writes before the log's timing). The record's: the journals'
 # lines BRELK_BENCH_RECORD_SIZES ("1000 10000 100000") and _ROUNDS (5).
@@ -49,9 +54,11 @@ layer() {
   local profiled=false
   [ "${BRELK_BENCH_PROFILE:-0}" = 0 ] || profiled=true
   echo
-  echo "== GNU Octave: the brelk.Camera layer against its evalc floor, interleaved rounds, the best counting"
+  echo "== GNU Octave: the brelk.Camera layer against its evalc floor and a minimal class, interleaved rounds, the best counting"
   octave-cli --no-init-file --no-history --quiet --eval \
     "addpath('benchmarks/octave'); bench_layer('$octave_build/mex', ${BRELK_BENCH_LAYER_CALLS:-2000}, ${BRELK_BENCH_LAYER_ROUNDS:-7}, ${BRELK_BENCH_LAYER_LOG:-100000}, $profiled);"
+  octave-cli --no-init-file --no-history --quiet --eval \
+    "addpath('benchmarks/octave'); bench_frames('$octave_build/mex', ${BRELK_BENCH_FRAMES:-1000}, ${BRELK_BENCH_LONG_FRAMES:-10000});"
 }
 
 record() {

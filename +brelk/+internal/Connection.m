@@ -109,14 +109,16 @@ classdef Connection < handle
       obj.Recording = obj.Recorder.active();
     end
 
-    function note(obj, event, fields, t)
+    function note(obj, event, fields, t, plain)
     %NOTE Records an event of the camera's parts: note(event, fields[, t]),
     %   at the raw time t (default: the clock's latest reading).
+    %   note(event, fields, t, true): fields of numbers and the layer's own
+    %   words (see Recorder.write).
       if obj.Recording
         if nargin < 4
           t = obj.Last;
         end
-        obj.Recorder.write(event, fields, t);
+        obj.Recorder.write(event, fields, t, nargin > 4 && plain);
       end
     end
 
@@ -157,7 +159,14 @@ classdef Connection < handle
       obj.Filled = n;
       obj.Block = block;
       if obj.Recording
-        obj.Recorder.write('call', struct('Function', name, 'Inputs', {varargin}, 'Status', status, 'Text', text), t);
+        % The usual call, no inputs and a text without NUL, is made valid
+        % here and not looked into again.
+        plain = isempty(varargin) && all(text);
+        if plain && any(text > 127)
+          text = obj.Recorder.valid(text);
+        end
+        obj.Recorder.write('call', struct('Function', name, 'Inputs', {varargin}, 'Status', status, 'Text', text), ...
+                           t, plain);
       end
     end
 

@@ -39,6 +39,7 @@ classdef Cooler < handle
     % doubling and taken out of the property while written (see Connection).
     Readings = zeros(0, 4)
     Count = 0
+    Latest = NaN        % the last temperature that could be read
   end
 
   properties (Constant)
@@ -135,16 +136,12 @@ classdef Cooler < handle
         power = NaN;
       end
       obj.note(t, temperature, power);
-      conn.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t);
+      conn.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t, true);
     end
 
     function temperature = latest(obj)
     %LATEST The temperature last read that could be read, NaN before any.
-      temperature = NaN;
-      k = find(~isnan(obj.Readings(1:obj.Count, 2)), 1, 'last');
-      if ~isempty(k)
-        temperature = obj.Readings(k, 2);
-      end
+      temperature = obj.Latest;
     end
 
     function value = setpoint(obj)
@@ -354,6 +351,9 @@ classdef Cooler < handle
       obj.Readings = readings;
       obj.Count = n;
       obj.LastRead = t;
+      if ~isnan(temperature)
+        obj.Latest = temperature;
+      end
       if strcmp(obj.Mode, 'regulating') && isempty(obj.Ramp) && abs(temperature - obj.Target) <= obj.Tolerance
         if isempty(obj.InSince)
           obj.InSince = t;

@@ -32,15 +32,35 @@ classdef Exposure < handle
     Start = NaN         % when the single exposure started
     Duration = NaN      % its seconds, as the camera exposes them
     Percent = 0         % how far it got: 100 when it ran its time
-    Records = []        % a column struct array, once there is one
+    Count = 0           % how many records there are
+  end
+
+  properties (Dependent, SetAccess = private)
+    Records             % a column struct array, once there is one
   end
 
   properties (Access = private)
     Current = []        % the record of the exposure under way
     CurrentTag = []     % its Tag
+    % The records, in an array grown by doubling and taken out of the
+    % property while one is added: an element written in place in a
+    % property copies the whole array in Octave, and so would a grown one.
+    Kept = []
   end
 
   methods
+    function value = get.Records(obj)
+      value = obj.Kept;
+      if numel(value) > obj.Count
+        value = value(1:obj.Count, 1);
+      end
+    end
+
+    function record = recordAt(obj, k)
+    %RECORDAT The k-th record (without the whole list).
+      record = obj.Kept(k);
+    end
+
     function started(obj, t, seconds, record)
     %STARTED The exposure of seconds started at t; record as it starts.
       obj.State = 'exposing';
@@ -126,8 +146,7 @@ classdef Exposure < handle
     function names = fields()
     %FIELDS The names of an exposure's record, in their order: the one
     %   place they are written.
-      names = {'Start', 'Time', 'Duration', 'Elapsed', 'Result', 'Filter', 'Slot', 'TemperatureStart', ...
-               'TemperatureEnd', 'Setpoint', 'CoolerPower', 'Gain', 'Offset', 'ROI'};
+      names = recordNames();
     end
 
     function record = record(varargin)
@@ -140,7 +159,7 @@ classdef Exposure < handle
         [start, time, duration, filter, slot, temperature, setpoint, power, gain, offset, roi] = varargin{:};
         values = {start, time, duration, NaN, '', filter, slot, temperature, NaN, setpoint, power, gain, offset, roi};
       end
-      record = cell2struct(values, brelk.internal.Exposure.fields(), 2);
+      record = cell2struct(values, recordNames(), 2);
     end
   end
 
@@ -157,11 +176,19 @@ classdef Exposure < handle
       if ~isempty(obj.Finisher)
         [record, failure] = obj.Finisher(record, looking, tag);
       end
-      if isempty(obj.Records)
-        obj.Records = record;
+      kept = obj.Kept;
+      obj.Kept = [];
+      n = obj.Count + 1;
+      if n == 1
+        kept = record;
       else
-        obj.Records(end + 1, 1) = record;
+        if n > numel(kept)
+          kept(2 * numel(kept), 1) = kept(1);  % the new half, filled as records come
+        end
+        kept(n, 1) = record;
       end
+      obj.Kept = kept;
+      obj.Count = n;
       if ~isempty(failure)
         rethrow(failure);
       end
@@ -173,4 +200,11 @@ end
 % percent.
 function percent = share(t, start, duration)
   percent = min(100, max(0, 100 * (t - start) / duration));
+end
+
+% The record's fields, for fields() and record(): a static method named
+% through the package from a method costs Octave a search of the path.
+function names = recordNames()
+  names = {'Start', 'Time', 'Duration', 'Elapsed', 'Result', 'Filter', 'Slot', 'TemperatureStart', ...
+           'TemperatureEnd', 'Setpoint', 'CoolerPower', 'Gain', 'Offset', 'ROI'};
 end

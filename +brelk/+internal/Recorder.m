@@ -40,6 +40,9 @@ classdef Recorder < handle
     Day = NaN           % the day (since 1970) whose date Date is: one datestr a day
     Date = ''
     Octave = false
+    CameraText = '""'   % the camera's ID as JSON
+    StampedAt = NaN     % the raw time whose Time and UTC Stamp holds
+    Stamp = ''          % a line's text up to its Event
   end
 
   methods
@@ -55,6 +58,7 @@ classdef Recorder < handle
       if nargin >= 3
         obj.Camera = validText(camera, obj.Octave);
       end
+      obj.CameraText = jsonencode(obj.Camera);
     end
 
     function tf = active(obj)
@@ -109,43 +113,74 @@ classdef Recorder < handle
       end
     end
 
-    function write(obj, event, fields, t)
+    function write(obj, event, fields, t, plain)
     %WRITE write(event, fields, t): the event, a struct of its fields, at
-    %   the raw clock time t.
+    %   the raw clock time t. write(event, fields, t, true): the fields
+    %   hold no NUL and only valid text (numbers, the layer's own words,
+    %   texts made valid), and are not looked into.
       if isempty(obj.Files)
         return;
       end
-      [values, nul] = cleaned(struct2cell(fields), obj.Octave);
-      names = fieldnames(fields);
-      head = {'Time', obj.since(t); 'UTC', obj.utc(t); 'Event', event; 'Camera', obj.Camera};
-      own = strcmp(names, 'Time') | strcmp(names, 'UTC') | strcmp(names, 'Event') | strcmp(names, 'Camera');
-      if any(own)
-        % A field of the line's own (an exposure's Time: when it started)
-        % takes its place.
-        for k = find(own)'
-          head{strcmp(head(:, 1), names{k}), 2} = values{k};
-        end
-        names(own) = [];
-        values(own) = [];
+      if nargin > 4 && plain
+        values = {};
+        nul = false;
+        touched = false;
+      else
+        [values, nul, touched] = cleaned(struct2cell(fields), obj.Octave);
       end
-      bytes = obj.encode([head; names, values], nul);
-      sync = strcmp(event, 'exposure') || strcmp(event, 'sequence') || strcmp(event, 'state');
-      first = [];
-      for k = 1:numel(obj.Files)
+      if any(isfield(fields, {'Time', 'UTC', 'Event', 'Camera'}))
+        if isempty(values)
+          values = struct2cell(fields);
+        end
+        [bytes, first] = obj.ownHead(event, fields, values, nul, t);
+      else
+        % The line's head written as jsonencode writes it, before the
+        % event's own fields encoded once. The lines of one clock reading
+        % share their time's text.
+        if touched
+          fields = cell2struct(values, fieldnames(fields), 1);
+        end
+        body = jsonencode(fields);
+        if t ~= obj.StampedAt
+          obj.Stamp = ['{"Time":' jsonencode(obj.since(t)) ',"UTC":"' obj.utc(t) '","Event":"'];
+          obj.StampedAt = t;
+        end
+        head = [obj.Stamp event '","Camera":' obj.CameraText];
+        if numel(body) > 2
+          body(1) = ',';
+        else
+          body = '}';
+        end
+        if nul || ~obj.Octave
+          bytes = obj.bytesOf([head body], nul);
+        else
+          bytes = uint8([head body char(10)]);
+        end
+        first = [];
+        if any(obj.Fresh)
+          first = obj.bytesOf([head ',"Format":' sprintf('%d', obj.Format) body], nul);
+        end
+      end
+      sync = any(strcmp(event, {'exposure', 'sequence', 'state'}));
+      fresh = obj.Fresh;
+      files = obj.Files;
+      for k = 1:numel(files)
         line = bytes;
-        if obj.Fresh(k)
-          if isempty(first)
-            first = obj.encode([head; {'Format', obj.Format}; names, values], nul);
-          end
+        if fresh(k)
           line = first;
         end
-        [ok, reason] = brelkfile('append', obj.Files{k}, line, sync);
-        if ok
-          obj.Fresh(k) = false;
-        else
+        [ok, reason] = brelkfile('append', files{k}, line, sync);
+        if ~ok
           obj.failed(k, reason);
+        elseif fresh(k)
+          obj.Fresh(k) = false;
         end
       end
+    end
+
+    function text = valid(obj, text)
+    %VALID A text as it is written: valid UTF-8 (see write), a NUL marked.
+      text = validText(text, obj.Octave);
     end
 
     function seconds = since(obj, t)
@@ -178,9 +213,31 @@ classdef Recorder < handle
       end
     end
 
+    % The lines of an event with fields of the head's own (an exposure's
+    % Time: when it started), which take their places in the head.
+    function [bytes, first] = ownHead(obj, event, fields, values, nul, t)
+      names = fieldnames(fields);
+      head = {'Time', obj.since(t); 'UTC', obj.utc(t); 'Event', event; 'Camera', obj.Camera};
+      own = strcmp(names, 'Time') | strcmp(names, 'UTC') | strcmp(names, 'Event') | strcmp(names, 'Camera');
+      for k = find(own)'
+        head{strcmp(head(:, 1), names{k}), 2} = values{k};
+      end
+      names(own) = [];
+      values(own) = [];
+      bytes = obj.encode([head; names, values], nul);
+      first = [];
+      if any(obj.Fresh)
+        first = obj.encode([head; {'Format', obj.Format}; names, values], nul);
+      end
+    end
+
     % One line's bytes, LF-ended: pairs is a n x 2 cell of names and values.
     function bytes = encode(obj, pairs, nul)
-      text = jsonencode(cell2struct(pairs(:, 2), pairs(:, 1), 1));
+      bytes = obj.bytesOf(jsonencode(cell2struct(pairs(:, 2), pairs(:, 1), 1)), nul);
+    end
+
+    % A line's JSON text as the bytes written, LF-ended.
+    function bytes = bytesOf(obj, text, nul)
       if nul && obj.Octave
         % Octave's jsonencode ends a text at a NUL: each was marked by a
         % byte no valid UTF-8 text holds.
@@ -220,11 +277,29 @@ function seconds = posixNow()
 end
 
 % The values with every text made valid (see validText), at any depth of
-% cells and structs; nul: a NUL was marked. Texts without NUL and, in
-% Octave, without bytes above 127 (in MATLAB without surrogates), the usual,
-% are only looked at.
-function [values, nul] = cleaned(values, octave)
+% cells and structs; nul: a NUL was marked; touched: a value was changed.
+% Texts without NUL and, in Octave, without bytes above 127 (in MATLAB
+% without surrogates), the usual, are only looked at.
+function [values, nul, touched] = cleaned(values, octave)
+  % The usual line at once: its texts char rows, none odd, no cell or
+  % struct but empty ones.
+  texts = cellfun('isclass', values, 'char');
+  nested = (cellfun('isclass', values, 'cell') | cellfun('isclass', values, 'struct')) & ~cellfun('isempty', values);
+  if ~any(nested) && all(cellfun('size', values(texts), 1) <= 1)
+    joined = [values{texts}];
+    if octave
+      odd = any(joined > 127) || ~all(joined);
+    else
+      odd = ~all(joined) || any(joined >= 55296 & joined <= 57343);
+    end
+    if ~odd
+      nul = false;
+      touched = false;
+      return;
+    end
+  end
   nul = false;
+  touched = false;
   for k = 1:numel(values)
     value = values{k};
     if ischar(value)
@@ -236,16 +311,21 @@ function [values, nul] = cleaned(values, octave)
       if odd
         [values{k}, marked] = validText(value, octave);
         nul = nul || marked;
+        touched = touched || iscell(values{k}) || ~strcmp(values{k}, value);
       end
     elseif iscell(value)
-      [values{k}, marked] = cleaned(value, octave);
+      [values{k}, marked, changed] = cleaned(value, octave);
       nul = nul || marked;
+      touched = touched || changed;
     elseif isstruct(value) && ~isempty(value)
       names = fieldnames(value);
       inner = struct2cell(value);
-      [inner, marked] = cleaned(inner(:), octave);
-      values{k} = reshape(cell2struct(reshape(inner, numel(names), []), names, 1), size(value));
+      [inner, marked, changed] = cleaned(inner(:), octave);
+      if changed
+        values{k} = reshape(cell2struct(reshape(inner, numel(names), []), names, 1), size(value));
+      end
       nul = nul || marked;
+      touched = touched || changed;
     end
   end
 end
@@ -288,8 +368,8 @@ end
 % Unicode standard recommends.
 function text = validUtf8(text)
   bytes = double(text);
-  if all(bytes < 128)
-    return;
+  if all(bytes < 128) || strcmp(feval('__u8_validate__', text), text)
+    return;  % valid as it is: what the system's own check leaves alone
   end
   n = numel(bytes);
   out = zeros(1, 3 * n);

@@ -33,8 +33,9 @@ classdef Waiter < handle
     function info = wait(obj, checks, operation, step, state, timeout, progress, between)
     %WAIT The one polling loop: wait(checks, operation, step, state, timeout, progress, between).
     %   Calls [done, state, interval, info, pending] = step(state, t) with t
-    %   the raw time of the poll, until done, pausing interval seconds
-    %   between polls (never past the timeout); the text of what is still
+    %   the raw time of the poll, until done, the next poll due interval
+    %   seconds after t (never past the timeout) whatever the poll's work
+    %   took, so that the polls keep their schedule; the text of what is still
     %   pending is asked for only at the timeout. The step reads the camera
     %   and may raise its own error; it threads its state through. A step
     %   that ends the wait otherwise than by reaching its end returns done
@@ -109,8 +110,12 @@ classdef Waiter < handle
             end
             checks.raise('timeout', '%s: after %g s, %s.', id, timeout, pending);
           end
-          before = t;
-          obj.pauseFor(checks, max(obj.Quantum, min(interval, remaining)));
+          % The next poll is due interval after this one was read, so that
+          % the poll's work (a temperature reading, a progress report) does
+          % not push the schedule back: the pause is what is left of it.
+          next = t + min(interval, remaining);
+          before = conn.now(checks);
+          obj.pauseFor(checks, max(obj.Quantum, next - before));
           t = conn.now(checks);
           if t == before
             checks.raise('invalidOperation', ...

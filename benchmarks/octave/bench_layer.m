@@ -41,40 +41,47 @@ function worst = bench_layer(mex_folder, calls, rounds, log_calls, profiled)
   id = 'SIM-MONO';
   cam = brelk.Camera(id, 'Clock', clock, 'Pause', advance, 'ProgressFcn', []);
   wheel = cam.FilterWheel;
+  mini = MinimalCamera(id, clock, advance);
   cam.coolTo(-10);  % at the target: a cooling wait then lasts its settle time
   polls = max(2, min(3601, round(calls / 2)));
   check_polls(cam, polls);
 
   % Statements run in a loop (see time_loop), or a wait's run of n polls.
   temperature = 'evalc(''[s, t] = BRELK_7_GetTemperature(id);''); evalc(''[s, p] = BRELK_7_GetCoolerPWM(id);'');';
-  cases = {  % name, units per run, layer, floor, what the floor stands for
-    'cam.Gain = 30', calls, 'cam.Gain = 30;', 'evalc(''s = BRELK_6_SetGain(id, 30);'');', ''
+  cases = {  % name, units per run, layer, floor, what the floor stands for, minimal class
+    'cam.Gain = 30', calls, 'cam.Gain = 30;', 'evalc(''s = BRELK_6_SetGain(id, 30);'');', '', 'mini.Gain = 30;'
     't = cam.Temperature', calls, 't = cam.Temperature;', temperature, ...
-        'both functions the layer reads (the power for its temperature log)'
-    'p = wheel.Position', calls, 'p = wheel.Position;', 'evalc(''[s, w] = BRELK_8_GetCFWStatus(id);'');', ''
+        'both functions the layer reads (the power for its temperature log)', 't = mini.Temperature;'
+    'p = wheel.Position', calls, 'p = wheel.Position;', 'evalc(''[s, w] = BRELK_8_GetCFWStatus(id);'');', '', ...
+        'p = mini.Position;'
     's = cam.State', calls, 's = cam.State;', 't = clock();', ...
-        'the Clock handle: the least that tells whether an exposure''s time has passed'
+        'the Clock handle: the least that tells whether an exposure''s time has passed', 's = mini.State;'
     'exposure wait, one poll', polls, @(n) exposure_layer(cam, clock, n), 't = clock(); advance(1);', ...
-        'the Clock and the Pause handle'
+        'the Clock and the Pause handle', @(n) exposure_minimal(mini, clock, n)
     'cooling wait, one poll', polls, @(n) cooling_layer(cam, clock, n), [temperature ' t = clock(); advance(2);'], ...
-        'what a poll calls'
+        'what a poll calls', @(n) cooling_minimal(mini, clock, n)
   };
-  run = @(r, column, n) run_row(cases, r, column, n, cam, wheel, id, clock, advance);
+  run = @(r, column, n) run_row(cases, r, column, n, cam, wheel, mini, id, clock, advance);
+  same_calls(cases, run, cam, mini);
 
   count = size(cases, 1);
   for r = 1:count  % loaded and warm before any timing
     run(r, 3, 2);
     run(r, 4, 2);
+    run(r, 6, 2);
   end
   layer = inf(count, rounds);
   floors = inf(count, rounds);
+  minimal = inf(count, rounds);
   for pass = 1:rounds
     for r = 1:count
       n = cases{r, 2};
       if mod(pass, 2) == 1
         layer(r, pass) = run(r, 3, n);
         floors(r, pass) = run(r, 4, n);
+        minimal(r, pass) = run(r, 6, n);
       else
+        minimal(r, pass) = run(r, 6, n);
         floors(r, pass) = run(r, 4, n);
         layer(r, pass) = run(r, 3, n);
       end
@@ -83,17 +90,22 @@ function worst = bench_layer(mex_folder, calls, rounds, log_calls, profiled)
 
   best_layer = min(layer, [], 2) * 1e6;
   best_floor = min(floors, [], 2) * 1e6;
+  best_minimal = min(minimal, [], 2) * 1e6;
   ratio = best_layer ./ best_floor;
+  to_minimal = best_layer ./ best_minimal;
   % The noise seen: how far the median round lies above the best one.
-  spread = max(median(layer, 2) * 1e6 ./ best_layer, median(floors, 2) * 1e6 ./ best_floor) - 1;
+  spread = max([median(layer, 2) * 1e6 ./ best_layer, median(floors, 2) * 1e6 ./ best_floor, ...
+                median(minimal, 2) * 1e6 ./ best_minimal], [], 2) - 1;
   fprintf('%s %s, SIM-MONO on the manual clock, journal off; best of %d rounds, %d calls a row, %d polls a wait\n', ...
           host_name(), version(), rounds, calls, polls);
-  fprintf('%-26s %11s %11s %7s %7s\n', 'row', 'layer', 'floor', 'ratio', 'spread');
+  fprintf('%-26s %11s %11s %7s %11s %7s %7s\n', 'row', 'layer', 'evalc floor', 'ratio', 'minimal', 'ratio', ...
+          'spread');
   for r = 1:count
-    fprintf('%-26s %8.2f us %8.2f us %7.2f %6.0f%%\n', cases{r, 1}, best_layer(r), best_floor(r), ratio(r), ...
-            100 * spread(r));
+    fprintf('%-26s %8.2f us %8.2f us %7.2f %8.2f us %7.2f %6.0f%%\n', cases{r, 1}, best_layer(r), best_floor(r), ...
+            ratio(r), best_minimal(r), to_minimal(r), 100 * spread(r));
   end
-  fprintf('Floors (id = ''SIM-MONO''; spread: median round over the best, the worse of layer and floor):\n');
+  fprintf(['Floors (id = ''SIM-MONO''; minimal: benchmarks/octave/MinimalCamera.m, the same SDK calls; spread: ' ...
+           'median round over the best, the worst of the three):\n']);
   for r = 1:count
     note = '';
     if ~isempty(cases{r, 5})
@@ -103,6 +115,8 @@ function worst = bench_layer(mex_folder, calls, rounds, log_calls, profiled)
   end
   [worst, at] = max(ratio);
   fprintf('worst layer ratio to the evalc floor: %.2f (%s)\n', worst, cases{at, 1});
+  [worst, at] = max(to_minimal);
+  fprintf('worst layer ratio to the minimal-class floor: %.2f (%s)\n', worst, cases{at, 1});
 
   log_copy(cam, log_calls, rounds, best_layer(1));
 
@@ -112,22 +126,47 @@ function worst = bench_layer(mex_folder, calls, rounds, log_calls, profiled)
     end
   end
   cam.close();
+  move_time();
   brelksim('journal', 'on');
+end
+
+% --- the wheel on the real clock: how long moveTo takes against the travel
+
+% Three moves of 3 slot steps, the longest a 7-slot wheel turns (the shorter
+% way round), at the simulator's 1 s a step: moveTo's time from its call to
+% its return against that, the best of the three counting, as the rows'
+% best rounds do.
+function move_time()
+  brelksim('reset');  % the real clock
+  brelksim('journal', 'off');
+  cam = brelk.Camera('SIM-MONO', 'ProgressFcn', []);
+  wheel = cam.FilterWheel;
+  ratios = zeros(1, 3);
+  slots = [4 7 3];
+  for k = 1:3
+    start = tic;
+    wheel.moveTo(slots(k));
+    ratios(k) = toc(start) / 3;
+  end
+  cam.close();
+  fprintf('\n== The wheel on the real clock: moveTo over 3 slot steps (3 s of travel), three moves: %s\n', ...
+          sprintf('%.4f ', ratios));
+  fprintf('moveTo time to travel time: %.4f\n', min(ratios));
 end
 
 % Seconds per unit of row r's layer (column 3) or floor (4) over n units:
 % a statement run n times, or a function of n.
-function seconds = run_row(cases, r, column, n, cam, wheel, id, clock, advance)
+function seconds = run_row(cases, r, column, n, cam, wheel, mini, id, clock, advance)
   what = cases{r, column};
   if ischar(what)
-    seconds = time_loop(what, n, cam, wheel, id, clock, advance) / n;
+    seconds = time_loop(what, n, cam, wheel, mini, id, clock, advance) / n;
   else
     seconds = what(n) / n;
   end
 end
 
 % The statement in a plain loop, as a script runs it, with these names.
-function seconds = time_loop(statement, n, cam, wheel, id, clock, advance)  %#ok<INUSD> the statement uses them
+function seconds = time_loop(statement, n, cam, wheel, mini, id, clock, advance)  %#ok<INUSD> the statement uses them
   loop = sprintf('for k = 1:%d\n  %s\nend', n, statement);
   start = tic;
   eval(loop);
@@ -141,6 +180,7 @@ end
 function seconds = exposure_layer(cam, clock, n)
   cam.startExposure(n - 1);
   before = clock();
+  brelksim('clearjournal');  % what same_calls looks at: the wait's calls
   start = tic;
   cam.waitForExposure();
   seconds = toc(start);
@@ -151,10 +191,57 @@ end
 function seconds = cooling_layer(cam, clock, n)
   cam.coolTo(-10, 'SettleTime', 2 * (n - 1), 'Wait', false);
   before = clock();
+  brelksim('clearjournal');  % what same_calls looks at: the wait's calls
   start = tic;
   cam.waitForTemperature();
   seconds = toc(start);
   waited(clock, before, 2 * (n - 1));
+end
+
+% The minimal class's waits, as the layer's.
+function seconds = exposure_minimal(mini, clock, n)
+  mini.startExposure(n - 1);
+  before = clock();
+  brelksim('clearjournal');  % what same_calls looks at: the wait's calls
+  start = tic;
+  mini.waitForExposure();
+  seconds = toc(start);
+  waited(clock, before, n - 1);
+end
+
+function seconds = cooling_minimal(mini, clock, n)
+  before = clock();
+  brelksim('clearjournal');  % what same_calls looks at: the wait's calls
+  start = tic;
+  mini.waitForTemperature(-10, 0.2, 2 * (n - 1));
+  seconds = toc(start);
+  waited(clock, before, 2 * (n - 1));
+end
+
+% Each row's minimal class makes the layer's SDK calls (the simulator's
+% journal), from the same last temperature reading: a wait's run of 40 polls,
+% a statement's of 3.
+function same_calls(cases, run, cam, mini)
+  for r = 1:size(cases, 1)
+    n = 3;
+    if ~ischar(cases{r, 3})
+      n = 40;
+    end
+    calls = cell(1, 2);
+    for side = 1:2
+      t = cam.Temperature;  %#ok<NASGU> both read now: their next reading falls due alike
+      t = mini.Temperature;  %#ok<NASGU>
+      brelksim('journal', 'on');
+      brelksim('clearjournal');
+      run(r, 3 + 3 * (side - 1), n);
+      calls{side} = brelksim('journal');
+      brelksim('journal', 'off');
+    end
+    if ~isequal(calls{1}, calls{2})
+      error('bench_layer:calls', 'Row ''%s'': the minimal class calls\n  %s\nand the layer\n  %s', cases{r, 1}, ...
+            strjoin(calls{2}', ', '), strjoin(calls{1}', ', '));
+    end
+  end
 end
 
 % A wait that took other than its planned time polled other than n times.

@@ -9,7 +9,8 @@ function tests = test_waits
            @no_setpoint_accepted_means_nothing_to_wait_for, ...
            @a_clock_that_goes_wrong_ends_the_wait, ...
            @a_clock_that_cannot_be_read_is_refused_when_connecting, ...
-           @a_failing_progress_function_is_a_warning};
+           @a_failing_progress_function_is_a_warning, ...
+           @polls_keep_their_schedule_whatever_a_poll_takes};
 end
 
 % Each case: what is scripted, the target, the message; the wait stalls
@@ -141,4 +142,39 @@ function a_failing_progress_function_is_a_warning
   [message, identifier] = lastwarn();
   check({identifier, message, cam.State}, ...
         {'brelk:Camera:progressFcnFailed', 'ProgressFcn raised an error: a bug of mine', 'idle'}, 'the wait went on');
+end
+
+% A poll whose work takes 0.1 s of the clock (a ProgressFcn here, a
+% temperature reading on a camera) does not put the next one back: the
+% polls fall interval apart from the wait's start, and the wait ends on the
+% poll at its end, not 0.1 s a poll later.
+function polls_keep_their_schedule_whatever_a_poll_takes
+  cases = {  % the wait, with the ProgressFcn f; the Elapsed of its reports
+    'cam.expose(3, ''ProgressFcn'', f)', [0 1 2 3]
+    'cam.FilterWheel.moveTo(3, ''ProgressFcn'', f)', 0:0.25:2
+  };
+  for k = 1:size(cases, 1)
+    cam = brelk_camera('SIM-MONO');
+    f = @(info) slow_poll(info);  %#ok<NASGU> the statement uses it
+    slow_poll([]);
+    start = brelksim('now');
+    eval([cases{k, 1} ';']);
+    took = brelksim('now') - start;
+    check_near({slow_poll([]), took}, {cases{k, 2}, cases{k, 2}(end) + 0.1}, 1e-9, ...
+               'case %d: the polls and the wait''s end (its last report''s 0.1 s after it)', k);
+    delete(cam);
+  end
+end
+
+% slow_poll(info) notes the poll's Elapsed and lets 0.1 s pass;
+% slow_poll([]) returns the Elapsed noted and starts again.
+function seen = slow_poll(info)
+  persistent elapsed
+  if isempty(info)
+    seen = elapsed;
+    elapsed = [];
+    return;
+  end
+  elapsed(end + 1) = info.Elapsed;
+  brelksim('advance', 0.1);
 end
