@@ -57,9 +57,18 @@ night & pid=$!
 await 2
 kill -INT "$pid"
 wait "$pid" || true
-# Two resume at once: one owns the journal, the other is refused.
-night >"$work/a.out" 2>&1 & a=$!
-night >"$work/b.out" 2>&1 & b=$!
+# Two resume at once: one owns the journal, the other is refused. Both wait
+# at a barrier until each has started, as a loaded machine may start one
+# long after the other.
+mkdir "$work/barrier"
+racer() { octave "rehearse_night('$journal', $scale, [], '$work/barrier');"; }
+racer >"$work/a.out" 2>&1 & a=$!
+racer >"$work/b.out" 2>&1 & b=$!
+for ((i = 0; i < 1200; i++)); do
+  [ "$(ls "$work/barrier" | grep -c '^ready-')" -ge 2 ] && break
+  sleep 0.1
+done
+touch "$work/barrier/go"
 for ((i = 0; i < 600; i++)); do
   running "$a" && running "$b" || break
   sleep 0.1
