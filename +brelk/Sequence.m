@@ -59,11 +59,9 @@ classdef Sequence < handle
 %                    of exposure left, this frame's included). The default
 %                    prints one line a frame, with TimeLeft as h:mm:ss:
 %                      SIM-MONO frame 3/10 of step 1 (L, 60 s): 2 of 16 done, 0:40:00 left
-%                    During a frame it is called again once a minute of
-%                    camera time, with Operation 'frame', the same fields,
-%                    Elapsed (the frame's seconds so far), FrameLeft (its
-%                    seconds left) and TimeLeft (the night's); the default
-%                    prints
+%                    The default also prints a line a minute of camera
+%                    time during a frame, with the frame's time left and
+%                    the night's:
 %                      SIM-MONO frame 3/10 of step 1 (L, 300 s): 0:04:00 of the frame and 0:44:00 of the night left
 %                    [] for none. An error in it is shown as the warning
 %                    brelk:Sequence:progressFcnFailed and the run goes on.
@@ -851,12 +849,14 @@ classdef Sequence < handle
       end
     end
 
-    % The exposure wait's progress function for a frame: the sequence's
-    % ProgressFcn hears of a long frame once a minute of camera time; []
-    % without one.
+    % The exposure wait's progress function for a frame: the default
+    % ProgressFcn tells of a long frame once a minute of camera time. A
+    % ProgressFcn of the user's is called as each frame is tried, and only
+    % then, as scripts rely on; [] for none.
     function progress = duringFrame(obj, cam, s, index, attempt)
       progress = [];
-      if isempty(obj.Options.ProgressFcn)
+      fcn = obj.Options.ProgressFcn;
+      if isempty(fcn) || ~strcmp(func2str(fcn), 'progressLine')
         return;
       end
       info = obj.frameInfo(cam, s, index, attempt);

@@ -219,7 +219,6 @@ function format_1_and_format_2_read_alike
   folder = tempname();
   mkdir(folder);
   cleanup = onCleanup(@() rmdir(folder, 's'));
-  addpath(fullfile(fileparts(fileparts(fileparts(mfilename('fullpath')))), 'benchmarks', 'octave'));
   for format = [1 2]
     file = fullfile(folder, sprintf('format%d.jsonl', format));
     record_journal(file, 100, format);
@@ -291,7 +290,6 @@ end
 function random_damage_to_a_line_spares_the_others
   file = [tempname() '.jsonl'];
   cleanup = onCleanup(@() delete(file));
-  addpath(fullfile(fileparts(fileparts(fileparts(mfilename('fullpath')))), 'benchmarks', 'octave'));
   record_journal(file, 30, 2);
   text = fileread(file);
   lines = strsplit(text(1:end - 1), char(10));
@@ -422,9 +420,23 @@ function [events, warned] = read_warned(file)
   warned = {};
   if ~isempty(identifier)
     check(identifier, 'brelk:readLog:skippedLines', 'the warning of %s', file);
-    check(numel(strfind(output, message)), 1, 'one warning for %s', file);
+    if warnings_shown()
+      check(numel(strfind(output, message)), 1, 'one warning for %s', file);
+    end
     warned = {message};
   end
+end
+
+% Whether evalc's text holds the warnings given within it: not under pkg
+% test's own capture of the output, where they cannot be counted.
+function tf = warnings_shown()
+  persistent shown
+  if isempty(shown)
+    [message, identifier] = lastwarn();
+    shown = ~isempty(strfind(evalc('warning(''brelk:test:probe'', ''a probe of evalc'');'), 'a probe of evalc'));
+    lastwarn(message, identifier);
+  end
+  tf = shown;
 end
 
 % The text UTF-8 bytes (as chars) stand for, as the host holds it: Octave

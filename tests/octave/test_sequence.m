@@ -103,7 +103,8 @@ end
 % line per frame; the frames' records; the journal's own events; and a run
 % of a sequence that is done only ends the night.
 % A frame's minutes pass with a line each, the frame's time left and the
-% night's; one of 60 s or less has only its line as it starts.
+% night's; one of 60 s or less has only its line as it starts. A
+% ProgressFcn of one's own hears of a frame as it is tried, as before.
 function a_long_frame_is_heard_of_once_a_minute
   cam = brelk_camera('SIM-MONO');
   seq = brelk.Sequence({[], 150, 2; [], 60, 1}, 'AtEnd', 'none');
@@ -119,9 +120,8 @@ function a_long_frame_is_heard_of_once_a_minute
   heard = {};
   seq = brelk.Sequence({[], 130, 1}, 'AtEnd', 'none', 'ProgressFcn', @(info) heard_of(info));
   seq.run(cam);
-  check(cellfun(@(info) info.Operation, heard, 'UniformOutput', false), {'sequence', 'frame', 'frame'}, 'the calls');
-  check_near(cellfun(@(info) [info.Elapsed info.FrameLeft info.TimeLeft], heard(2:3), 'UniformOutput', false), ...
-             {[60 70 70], [120 10 10]}, 1e-6, 'the frame''s minutes');
+  check(cellfun(@(info) info.Operation, heard, 'UniformOutput', false), {'sequence'}, ...
+        'a ProgressFcn of one''s own called as the frame is tried, and only then');
   function heard_of(info)
     heard{end + 1} = info;
   end
