@@ -569,15 +569,15 @@ function events = together(groups, lines, count)
   n = numel(lines);
   row = zeros(count, 1);
   row(lines) = 1:n;
-  columns = repmat({cell(n, 1)}, 1, numel(names));
+  values = repmat({cell(n, 1)}, 1, numel(names));
   for k = 1:numel(groups)
     field = placeOf(groups(k).Names, names);
     at = row(groups(k).Lines);
     for j = 1:numel(field)
-      columns{field(j)}(at) = groups(k).Values(:, j);
+      values{field(j)}(at) = groups(k).Values(:, j);
     end
   end
-  pairs = [names; columns];
+  pairs = [names; values];
   events = struct(pairs{:});
 end
 
