@@ -232,8 +232,11 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   keys = accumarray(keyLine(top), 1, [count 1]);
   % A key inside must be a valid field name too (those at the top are
   % checked once decoded), not one that jsondecode would rename.
+  % By its bytes: regexp raises on text that is not UTF-8.
   for k = find(~top)'
-    if isempty(regexp(char(bytes(opens(k) + 1:ends1(k) - 1)'), '^[A-Za-z]\w{0,62}$', 'once'))
+    name = bytes(opens(k) + 1:ends1(k) - 1);
+    if isempty(name) || numel(name) > 63 || ~all(isNameByte(name)) || ~isNameByte(name(1)) || name(1) == 95 ...
+       || (name(1) >= 48 && name(1) <= 57)
       bad(keyLine(k)) = true;
     end
   end
@@ -245,18 +248,28 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   keyLine = keyLine(top);
   long = span > 63;  % no name
   bad(keyLine(long)) = true;
-  % Longest first, so that the keys still going at each byte are the first.
-  [sizes, order] = sort(span .* ~long, 'descend');
+  % The keys of one size at a time: a matrix of their bytes, a key a row,
+  % hashed by one product with the powers of 31 (mod a prime: exact in a
+  % double) and made spaces by one assignment.
+  [sizes, order] = sort(span .* ~long);
   local = opens(order) - shift;
-  hash = sizes;
+  hash = zeros(size(sizes));
   part(local) = 32;
-  going = flipud(cumsum(flipud(accumarray(sizes + 1, 1))));  % going(j + 1): keys of j bytes or more
-  for j = 1:numel(going) - 1
-    at = local(1:going(j + 1)) + j;
-    hash(1:going(j + 1)) = hash(1:going(j + 1)) * 31 + double(part(at));
-    part(at) = 32;
-    if mod(j, 5) == 0
-      hash = mod(hash, 67108859);  % exact in a double for five bytes more
+  if ~isempty(sizes)
+    powers = ones(63, 1);
+    for j = 2:63
+      powers(j) = mod(powers(j - 1) * 31, 67108859);
+    end
+    runs = [find([true; diff(sizes) ~= 0]); numel(sizes) + 1];
+    for r = 1:numel(runs) - 1
+      s = sizes(runs(r));
+      if s == 0
+        continue;
+      end
+      sel = runs(r):runs(r + 1) - 1;
+      at = bsxfun(@plus, local(sel), 1:s);
+      hash(sel) = reshape(double(part(at)), size(at)) * powers(1:s) + s * 1000003;
+      part(at) = 32;
     end
   end
   hash(order) = mod(hash, 67108859);
@@ -551,17 +564,21 @@ function events = together(groups, lines, count)
     fresh = groups(k).Names;
     names = [names, fresh(placeOf(fresh, names) == 0)];  %#ok<AGROW>
   end
+  % A column of each field's values, [] where a line has none, made into
+  % the struct array at once: no matrix of every field for every line.
+  n = numel(lines);
   row = zeros(count, 1);
-  row(lines) = 1:numel(lines);
-  values = cell(numel(lines), numel(names));
+  row(lines) = 1:n;
+  values = repmat({cell(n, 1)}, 1, numel(names));
   for k = 1:numel(groups)
     field = placeOf(groups(k).Names, names);
-    values(row(groups(k).Lines), field) = groups(k).Values;
+    at = row(groups(k).Lines);
+    for j = 1:numel(field)
+      values{field(j)}(at) = groups(k).Values(:, j);
+    end
   end
-  events = cell2struct(values, names, 2);
-  if isempty(lines)
-    events = reshape(events, 0, 1);
-  end
+  pairs = [names; values];
+  events = struct(pairs{:});
 end
 
 % Line numbers as text, runs shown as first-last: 'line 5', 'lines 2, 7-9'.

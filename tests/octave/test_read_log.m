@@ -104,6 +104,7 @@ function hostile_lines_are_skipped_and_the_rest_kept
     'a key 63 long', ['{' head ',"' repmat('a', 1, 63) '":1}'], {repmat('a', 1, 63), 1}
     'a key with a multi-byte letter', ['{' head ',"' char([195 169]) '":1}'], {}
     'an odd key inside', ['{' head ',"Part":{"a b":1}}'], {}
+    'a key inside not UTF-8', ['{' head ',"Part":[{"Filt' char(244) 'r":1}]}'], {}
     'a key given twice', ['{' head ',"Part":1,"Part":2}'], {}
     'Time given twice', ['{"Time":1,' head '}'], {}
     'a huge number', ['{' head ',"Power":1e999}'], huge()
