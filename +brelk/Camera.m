@@ -1128,8 +1128,8 @@ classdef Camera < brelk.internal.Object
     % closed), a pause (rest), a frame whose line on disk names its step
     % (exposeFrame), whether the camera still answers as the session it
     % was opened in (answering), the cooler as the end leaves it
-    % (coolerNow, holdCooler), and what writing a record file met
-    % (recordFailure).
+    % (coolerNow, holdCooler), what writing a record file met
+    % (recordFailure), and the camera's clock as UTC (utcNow).
 
     function noteTo(obj, file, event, fields)
     %NOTETO Records an event in file alone, also after close detached it
@@ -1185,6 +1185,13 @@ classdef Camera < brelk.internal.Object
           setpoint = obj.Cooler.Setpoint;
         end
       end
+    end
+
+    function seconds = utcNow(obj)
+    %UTCNOW The camera's clock now as UTC, POSIX seconds (after
+    %   'StartTime'): when a sequence's night starts and ends.
+      obj.ensureOpen();
+      seconds = obj.Conn.Recorder.StartTime + obj.Conn.since(obj.Conn.now(obj.Checks));
     end
 
     function holdCooler(obj)

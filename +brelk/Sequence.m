@@ -62,13 +62,55 @@ classdef Sequence < handle
 %                    brelk:Sequence:progressFcnFailed and the run goes on.
 %                    Exposures report nothing else; the cooling, the wheel
 %                    and the warm-up report through the camera's ProgressFcn.
+%                    With 'Repeat', the struct also has Cycle and Cycles
+%                    (the Repeat), and FramesTotal counts every cycle (Inf
+%                    without end); with 'EndAt', TimeLeft is no more than
+%                    the time to it. The wait for 'StartAt' calls it once,
+%                    with ID, Operation 'wait', For ('StartAt'), Sky
+%                    ('dusk', 'dawn' or ''), Until (UTC), Seconds (to
+%                    wait), CoolAt (UTC the cooling begins, [] for none)
+%                    and CoolTo:
+%                      SIM-MONO waits for dusk at 2026-12-13T17:16:26Z, 5:16:00 from now; cooling to -10 C begins at 2026-12-13T16:51:26Z
+%     'Repeat'       how many times the steps are run, in order, a whole
+%                    number from 1 to 1000000 or Inf (default 1): cycle
+%                    after cycle, so that filters interleave through the
+%                    night (L, R, G, B, L, R...). Inf only with 'EndAt'.
+%     'StartAt'      when the first frame may start: a UTC time as ISO
+%                    8601 text ('2026-12-13T18:00:00Z'), or 'dusk' or
+%                    'dawn' at the 'Site' (brelk.twilight); [] (default)
+%                    for now. run waits for it on the camera's clock
+%                    (after the camera's 'StartTime'), reading the
+%                    temperature as every wait does. A run that begins
+%                    when it is already darker than 'dusk' asks for, or
+%                    after a 'StartAt' time, starts now.
+%     'EndAt'        when the night ends, as 'StartAt' ([] for none): no
+%                    frame starts that cannot end by it; when the next one
+%                    cannot, the frames stop, the end ('AtEnd') runs, and
+%                    State is 'stopped', the state line saying why (Reason
+%                    'EndAt'). A run begun after it takes no frame and
+%                    does not cool: nothing to do, and it says so. 'dusk'
+%                    and 'dawn' are those of one night: the night under way
+%                    as the run begins (or at a 'StartAt' time), else the
+%                    next one.
+%     'Site'         [latitude longitude] in degrees, north and east
+%                    positive, or [latitude longitude elevation]: needed
+%                    for 'dusk' and 'dawn'
+%     'Twilight'     'astronomical' (default), 'nautical' or 'civil': the
+%                    sun 18, 12 or 6 degrees below the horizon
+%     'CoolLead'     minutes before 'StartAt' that the cooling to 'CoolTo'
+%                    begins; [] (default) for the ramp's own time (the
+%                    sensor's temperature to 'CoolTo' at 'CoolingRate')
+%                    and 10 minutes
 %
 %   Properties, read only:
 %     Steps      the plan, one row {filter, seconds, count} per step, the
 %                filter as a char row, a slot number or []
-%     Done       frames completed, one row per step
-%     Remaining  frames still to take, one row per step (count less Done);
+%     Done       frames completed, one row per step, every cycle counted
+%     Remaining  frames still to take, one row per step (count times
+%                Repeat, less Done; Inf with 'Repeat' Inf);
 %                sum(seq.Remaining) for the whole night
+%     Cycle      the cycle the night is in (the first with a frame not
+%                done), 1 up; a resumed night goes on in it
 %     State      'pending' (not run yet), 'running', 'done' (every frame
 %                completed), 'failed' (a fault the retries could not ride
 %                out ended the run), 'stopped' (ended before its end by
@@ -76,7 +118,8 @@ classdef Sequence < handle
 %     Frames     the record of every frame tried, a column struct array:
 %                the fields of the camera's Exposures (Result 'completed',
 %                'aborted' or 'failed', the filter, the temperatures...)
-%                and Step and Index (the frame's number in its step). A
+%                and Step, Index (the frame's number in its step) and
+%                Cycle. A
 %                frame is done when its record says 'completed' and names
 %                the step's slot, and only then: an exposure is completed
 %                only where the camera answered after its time, in the
@@ -137,16 +180,20 @@ classdef Sequence < handle
 %              the options
 %     'lock'   the run took over the lock a dead session left: TookOver
 %              (who held it, as text), PID, Host, Since
-%     'frame'  as a frame is tried: Step, Index, Attempt, Filter, Seconds;
-%              the frame's exposure event carries Step, Index and Attempt
-%              too (in journals of the format before, the next exposure
+%     'frame'  as a frame is tried: Step, Index, Attempt, Filter, Seconds,
+%              Cycle; the frame's exposure event carries Step, Index,
+%              Attempt and Cycle too (in journals of the format before, the next exposure
 %              event, if one came before the next sequence event)
 %     'retry'  before a retry: For ('cooling', 'frame' or 'warmup'), Step,
 %              Index, Attempt, Identifier, Message (what failed)
 %     'stall'  the cooler stalled: Target, Temperature, Message
+%     'wait'   the run waits for 'StartAt': For ('StartAt'), Until (UTC),
+%              CoolAt (UTC the cooling begins, [] without 'CoolTo')
 %     'end'    as the end begins: AtEnd
 %     'state'  State, as the run starts ('running') and after its end,
 %              with the Identifier and Message of the error that ended it,
+%              Reason ('EndAt') and EndAt (UTC) where the night's end
+%              stopped the frames,
 %              EndIdentifier and EndMessage where the end failed,
 %              EndSkipped where a second Ctrl-C cut it short, and Cooler
 %              (its mode: 'off', 'regulating', 'warming', 'fixed') and
@@ -194,17 +241,20 @@ classdef Sequence < handle
   properties (Dependent, SetAccess = private)
     Done
     Remaining
+    Cycle
   end
 
   properties (Access = private)
     Checks = []
-    Completed = {}      % per step, which of its frames are done
+    Completed = {}      % per step, which of its frames are done: a row per cycle, grown as cycles begin
     Pending = []        % the frame tried last, until its record comes or another event is noted
     Ended = true        % the end of the run under way has been done
     Part = []           % the brelk.internal.Journal, [] without a journal
     Expected = []       % Camera and Wheel of the journal's last plan (resume), [] for any
     Fresh = false       % made on its journal, whose plan it has not written yet
     Closing = []        % what the end under way met, for its last step (conclude)
+    Bounds = []         % Start and End of the night under way, POSIX seconds (-Inf, Inf for none), and their text
+    Over = ''           % why the frames stopped before the plan's end: '' or 'EndAt'
   end
 
   methods
@@ -217,7 +267,7 @@ classdef Sequence < handle
       end
       obj.Steps = checkedSteps(checks, steps);
       obj.Completed = cellfun(@(count) false(1, count), obj.Steps(:, 3), 'UniformOutput', false);
-      opts = checks.options(optionSpec(checks), varargin);
+      opts = checkedTogether(checks, checks.options(optionSpec(checks), varargin));
       if ~isempty(opts.Journal)
         obj.Journal = newJournal(checks, opts.Journal);
         obj.Part = brelk.internal.Journal(obj.Journal);
@@ -231,7 +281,11 @@ classdef Sequence < handle
     end
 
     function value = get.Remaining(obj)
-      value = cellfun(@(done) nnz(~done), obj.Completed);
+      value = [obj.Steps{:, 3}]' * obj.Options.Repeat - obj.Done;
+    end
+
+    function value = get.Cycle(obj)
+      value = min(obj.firstOpen(), obj.Options.Repeat);
     end
 
     function run(obj, cam)
@@ -252,6 +306,7 @@ classdef Sequence < handle
       end
       slots = obj.slotsOn(cam);
       obj.sameCamera(cam);
+      bounds = obj.night(cam);
       part = obj.Part;
       attached = false;
       if ~isempty(part)
@@ -270,6 +325,8 @@ classdef Sequence < handle
       end
       obj.State = 'running';
       obj.Ended = false;
+      obj.Bounds = bounds;
+      obj.Over = '';
       % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
       guard = onCleanup(@() obj.interrupted(cam, attached));
       failure = [];
@@ -277,7 +334,7 @@ classdef Sequence < handle
         if ~isempty(part) && ~isempty(tookOver)
           obj.note(cam, 'lock', tookOver);
         end
-        obj.note(cam, 'plan', brelk.internal.Journal.planFields(obj.Steps, rmfield(obj.Options, 'ProgressFcn'), ...
+        obj.note(cam, 'plan', brelk.internal.Journal.planFields(obj.Steps, journalOptions(obj.Options), ...
                                                               wheelNames(cam)));
         obj.Fresh = false;
         obj.note(cam, 'state', struct('State', 'running'));
@@ -303,16 +360,29 @@ classdef Sequence < handle
         fprintf('  %s brelk.Sequence array\n', dims(1:end - 1));
         return;
       end
-      fprintf('  brelk.Sequence, %s: %d of %d frames done', obj.State, sum(obj.Done), ...
-              sum([obj.Steps{:, 3}]));
+      repeat = obj.Options.Repeat;
+      counts = [obj.Steps{:, 3}] * repeat;
+      if isinf(repeat)
+        fprintf('  brelk.Sequence, %s: %d frames done, cycle %d, until ''EndAt''', obj.State, sum(obj.Done), ...
+                obj.Cycle);
+      else
+        fprintf('  brelk.Sequence, %s: %d of %d frames done', obj.State, sum(obj.Done), sum(counts));
+        if repeat > 1
+          fprintf(' in %d cycles (cycle %d)', repeat, obj.Cycle);
+        end
+      end
       if ~isempty(obj.Journal)
         fprintf(', journal %s', obj.Journal);
       end
       fprintf('\n');
       done = obj.Done;
       for k = 1:size(obj.Steps, 1)
-        fprintf('    %d. %s, %g s: %d of %d\n', k, label(obj.Steps{k, 1}), obj.Steps{k, 2}, done(k), ...
-                obj.Steps{k, 3});
+        if isinf(repeat)
+          fprintf('    %d. %s, %g s: %d, %d a cycle\n', k, label(obj.Steps{k, 1}), obj.Steps{k, 2}, done(k), ...
+                  obj.Steps{k, 3});
+        else
+          fprintf('    %d. %s, %g s: %d of %d\n', k, label(obj.Steps{k, 1}), obj.Steps{k, 2}, done(k), counts(k));
+        end
       end
     end
   end
@@ -365,15 +435,20 @@ classdef Sequence < handle
       end
       spec = optionSpec(checks);
       spec(strcmp(spec(:, 1), 'Journal'), :) = [];
-      kept = spec(~strcmp(spec(:, 1), 'ProgressFcn'), 1);
+      kept = spec(~ismember(spec(:, 1), {'ProgressFcn', 'EventFcn'}), 1);
       fromPlan = cell(2, 0);
       for k = 1:numel(kept)
         if isfield(plan, kept{k})
-          fromPlan(:, end + 1) = {kept{k}; plan.(kept{k})};  %#ok<AGROW>
+          fromPlan(:, end + 1) = {kept{k}; fromJournal(kept{k}, plan.(kept{k}))};  %#ok<AGROW>
         end
       end
       spec(end + 1, :) = {'AnyCamera', false, 'flag'};
-      opts = checks.options(spec, [fromPlan(:)', varargin]);
+      try
+        opts = checkedTogether(checks, checks.options(spec, fromPlan(:)'));
+      catch err
+        checks.raise('invalidValue', 'The plan in the journal %s: %s', journal, err.message);
+      end
+      opts = checkedTogether(checks, checks.options(spec, [fromPlan(:)', varargin]));
       if ~opts.AnyCamera && isfield(plan, 'Camera') && ischar(plan.Camera) && ~isempty(plan.Camera)
         wheel = [];
         if isfield(plan, 'Wheel')
@@ -462,42 +537,226 @@ classdef Sequence < handle
       counts = [obj.Steps{:, 3}];
       steps = {frames.Step};
       indices = {frames.Index};
+      cycles = {frames.Cycle};
       % Numbers as jsondecode gives them, looked at without a call a frame.
       good = cellfun('isclass', steps, 'double') & cellfun('prodofsize', steps) == 1 & ...
-             cellfun('isclass', indices, 'double') & cellfun('prodofsize', indices) == 1;
+             cellfun('isclass', indices, 'double') & cellfun('prodofsize', indices) == 1 & ...
+             cellfun('isclass', cycles, 'double') & cellfun('prodofsize', cycles) == 1;
       step = zeros(size(steps));
       index = zeros(size(steps));
+      cycle = zeros(size(steps));
       step(good) = [steps{good}];
       index(good) = [indices{good}];
-      good = good & step == round(step) & index == round(index) & step >= 1 & step <= numel(counts);
+      cycle(good) = [cycles{good}];
+      good = good & step == round(step) & index == round(index) & step >= 1 & step <= numel(counts) & ...
+             cycle == round(cycle) & cycle >= 1 & cycle <= obj.Options.Repeat;
       good(good) = index(good) >= 1 & index(good) <= counts(step(good));
       bad = find(~good, 1);
       if ~isempty(bad)
-        obj.Checks.raise('invalidValue', 'The journal %s holds a frame %s of step %s, which its plan does not have.', ...
-                         journal, obj.Checks.describe(indices{bad}), obj.Checks.describe(steps{bad}));
+        where = '';
+        if ~isequal(cycles{bad}, 1)
+          where = [' in cycle ' obj.Checks.describe(cycles{bad})];
+        end
+        obj.Checks.raise('invalidValue', 'The journal %s holds a frame %s of step %s%s, which its plan does not have.', ...
+                         journal, obj.Checks.describe(indices{bad}), obj.Checks.describe(steps{bad}), where);
       end
       obj.Frames = frames;
       for s = 1:numel(counts)
         mine = find(step == s);
         done = brelk.internal.Journal.counts(frames(mine), obj.Steps{s, 1}, NaN);
-        obj.Completed{s}(index(mine(done))) = true;
+        mine = mine(done);
+        for k = 1:numel(mine)
+          obj.mark(s, cycle(mine(k)), index(mine(k)));
+        end
       end
     end
 
     function work(obj, cam, slots)
       opts = obj.Options;
-      if ~isempty(opts.CoolTo) && any(obj.Remaining > 0)
-        obj.attempts(cam, 'cooling', [], ...
-                     @(attempt, reconnected) obj.cooled(cam, @() cam.coolTo(opts.CoolTo, 'Rate', opts.CoolingRate)));
+      bounds = obj.Bounds;
+      if ~any(obj.Remaining > 0)
+        return;
       end
-      for s = 1:size(obj.Steps, 1)
-        index = find(~obj.Completed{s}, 1);
-        while ~isempty(index)
-          obj.attempts(cam, 'frame', [s index], ...
-                       @(attempt, reconnected) obj.takeFrame(cam, s, index, slots(s), attempt, reconnected));
-          index = find(~obj.Completed{s}, 1);
+      if cam.utcNow() >= bounds.End
+        obj.ended(cam, 'passed');  % nothing to do: not even the cooling
+        return;
+      end
+      cooled = false;
+      if bounds.Start > cam.utcNow()
+        cooled = obj.waitForStart(cam);
+      end
+      if ~isempty(opts.CoolTo) && ~cooled
+        obj.cool(cam);
+      end
+      % Cycle by cycle, each step's frames in turn: the filters interleave
+      % through the night, and a resumed night goes on in its cycle.
+      c = obj.firstOpen();
+      while c <= opts.Repeat && isempty(obj.Over)
+        for s = 1:size(obj.Steps, 1)
+          index = obj.nextFrame(s, c);
+          while ~isempty(index) && isempty(obj.Over)
+            obj.attempts(cam, 'frame', [s index], ...
+                         @(attempt, reconnected) obj.takeFrame(cam, s, c, index, slots(s), attempt, reconnected));
+            index = obj.nextFrame(s, c);
+          end
+          if ~isempty(obj.Over)
+            break;
+          end
+        end
+        c = c + 1;
+      end
+    end
+
+    % The first cycle with a frame not done (one past the last begun when
+    % every begun one is done).
+    function c = firstOpen(obj)
+      done = obj.Completed;
+      rows = max(cellfun('size', done, 1));
+      for c = 1:rows
+        for s = 1:numel(done)
+          if size(done{s}, 1) < c || ~all(done{s}(c, :))
+            return;
+          end
         end
       end
+      c = rows + 1;
+    end
+
+    function index = nextFrame(obj, s, c)
+      done = obj.Completed{s};
+      if size(done, 1) < c
+        index = 1;
+      else
+        index = find(~done(c, :), 1);
+      end
+    end
+
+    function mark(obj, s, c, index)
+      done = obj.Completed{s};
+      if size(done, 1) < c
+        done(c, :) = false;
+      end
+      done(c, index) = true;
+      obj.Completed{s} = done;
+    end
+
+    function tf = isDone(obj, s, c, index)
+      done = obj.Completed{s};
+      tf = size(done, 1) >= c && done(c, index);
+    end
+
+    function cool(obj, cam)
+      opts = obj.Options;
+      obj.attempts(cam, 'cooling', [], ...
+                   @(attempt, reconnected) obj.cooled(cam, @() cam.coolTo(opts.CoolTo, 'Rate', opts.CoolingRate)));
+    end
+
+    % The wait for 'StartAt', the temperature read as in every wait; the
+    % cooling begins 'CoolLead' minutes before it (by default the ramp's
+    % own time and 10 minutes). True when the sensor was cooled.
+    function cooled = waitForStart(obj, cam)
+      opts = obj.Options;
+      bounds = obj.Bounds;
+      cooled = false;
+      coolAt = [];
+      if ~isempty(opts.CoolTo)
+        lead = opts.CoolLead;
+        if isempty(lead)
+          lead = 10;
+          if opts.CoolingRate > 0
+            lead = lead + abs(cam.Temperature - opts.CoolTo) / opts.CoolingRate;
+          end
+        end
+        coolAt = bounds.Start - lead * 60;
+      end
+      fields = struct('For', 'StartAt', 'Until', bounds.StartText, 'CoolAt', []);
+      if ~isempty(coolAt)
+        fields.CoolAt = isoText(max(coolAt, cam.utcNow()));
+      end
+      obj.note(cam, 'wait', fields);
+      obj.tell(struct('ID', cam.ID, 'Operation', 'wait', 'For', 'StartAt', 'Sky', {skyWord(opts.StartAt)}, ...
+                      'Until', bounds.StartText, 'Seconds', bounds.Start - cam.utcNow(), ...
+                      'CoolAt', {fields.CoolAt}, 'CoolTo', {opts.CoolTo}));
+      if ~isempty(coolAt)
+        now = cam.utcNow();
+        if coolAt > now
+          cam.rest(coolAt - now);
+        end
+        obj.cool(cam);
+        cooled = true;
+      end
+      now = cam.utcNow();
+      if bounds.Start > now
+        cam.rest(bounds.Start - now);
+      end
+    end
+
+    % True when a frame of these seconds, started now, could not end by
+    % 'EndAt': the frames stop, and the night ends.
+    function tf = pastEnd(obj, cam, seconds)
+      bounds = obj.Bounds;
+      tf = false;
+      if isfinite(bounds.End) && cam.utcNow() + seconds > bounds.End + 1e-6
+        obj.ended(cam, 'reached');
+        tf = true;
+      end
+    end
+
+    function ended(obj, cam, how)
+      obj.Over = 'EndAt';
+      bounds = obj.Bounds;
+      if strcmp(how, 'passed')
+        fprintf('%s: ''EndAt'' %s has passed: nothing to do; the night ends.\n', cam.ID, bounds.EndText);
+      else
+        fprintf('%s: ''EndAt'' %s: no frame left can end by it; the night ends.\n', cam.ID, bounds.EndText);
+      end
+      flush();
+    end
+
+    % The night's bounds on the camera's clock, resolved as the run begins,
+    % before anything is sent: 'dusk' and 'dawn' are the twilight's at the
+    % site, of the night under way or the next one.
+    function bounds = night(obj, cam)
+      opts = obj.Options;
+      checks = obj.Checks;
+      bounds = struct('Start', -Inf, 'End', Inf, 'StartText', '', 'EndText', '');
+      given = {opts.StartAt, opts.EndAt};
+      if all(cellfun('isempty', given))
+        return;
+      end
+      now = cam.utcNow();
+      times = [-Inf Inf];
+      texts = {'', ''};
+      for k = 1:2
+        if ~isempty(given{k}) && ~any(strcmp(given{k}, {'dusk', 'dawn'}))
+          times(k) = checks.utc('', given{k});
+          texts{k} = isoText(times(k));
+        end
+      end
+      sky = cellfun(@isSky, given);
+      if any(sky)
+        reference = max(now, times(1));
+        [dusk, dawn] = brelk.twilight(opts.Site, isoText(reference), opts.Twilight);
+        for k = find(sky)
+          if strcmp(given{k}, 'dusk')
+            text = dusk;
+          else
+            text = dawn;
+          end
+          if isempty(text)
+            checks.raise('invalidValue', ['The sun does not reach %s twilight''s depth at the site [%s] within two ' ...
+                                          'days of %s: no %s to start or end at; give ''StartAt'' and ''EndAt'' ' ...
+                                          'as times.'], opts.Twilight, strjoin(arrayfun(@(v) sprintf('%g', v), opts.Site, ...
+                         'UniformOutput', false), ' '), isoText(reference), given{k});
+          end
+          texts{k} = text;
+          times(k) = checks.utc('', text);
+        end
+      end
+      if times(2) <= times(1)
+        checks.raise('invalidValue', '''EndAt'' (%s) must come after ''StartAt'' (%s).', texts{2}, texts{1});
+      end
+      bounds = struct('Start', times(1), 'End', times(2), 'StartText', texts{1}, 'EndText', texts{2});
     end
 
     % One thing to do, tried 1 + Retries times: action(attempt, reconnected)
@@ -567,9 +826,12 @@ classdef Sequence < handle
     % elsewhere. The exposure's line names the step, index and attempt; a
     % record taken at another slot does not count, and the frame is tried
     % again.
-    function takeFrame(obj, cam, s, index, slot, attempt, reconnected)
+    function takeFrame(obj, cam, s, c, index, slot, attempt, reconnected)
       seconds = obj.Steps{s, 2};
-      obj.report(cam, s, index, attempt);
+      if obj.pastEnd(cam, seconds)
+        return;
+      end
+      obj.report(cam, s, c, index, attempt);
       try
         idle(cam);
         if reconnected && ~isempty(obj.Options.CoolTo)
@@ -578,11 +840,14 @@ classdef Sequence < handle
         if ~isnan(slot) && ~isequal(cam.FilterWheel.Position, slot)
           cam.FilterWheel.moveTo(slot);
         end
+        if obj.pastEnd(cam, seconds)  % the wheel took its time
+          return;
+        end
         exposures = numel(cam.Exposures);
         obj.note(cam, 'frame', struct('Step', s, 'Index', index, 'Attempt', attempt, ...
-                                      'Filter', {obj.Steps{s, 1}}, 'Seconds', seconds));
-        obj.Pending = struct('Step', s, 'Index', index, 'Before', exposures, 'Slot', slot);
-        cam.exposeFrame(seconds, struct('Step', s, 'Index', index, 'Attempt', attempt));
+                                      'Filter', {obj.Steps{s, 1}}, 'Seconds', seconds, 'Cycle', c));
+        obj.Pending = struct('Step', s, 'Index', index, 'Cycle', c, 'Before', exposures, 'Slot', slot);
+        cam.exposeFrame(seconds, struct('Step', s, 'Index', index, 'Attempt', attempt, 'Cycle', c));
       catch err
         if ~interrupt(err)
           try
@@ -595,7 +860,7 @@ classdef Sequence < handle
       end
       record = obj.collect(cam);
       obj.journalWritten(cam);
-      if ~isempty(record) && strcmp(record.Result, 'completed') && ~obj.Completed{s}(index)
+      if ~isempty(record) && strcmp(record.Result, 'completed') && ~obj.isDone(s, c, index)
         obj.Checks.raise('wheelMoved', 'Frame %d of step %d was taken at slot %s, not %d: the filter wheel was turned.', ...
                          index, s, obj.Checks.describe(record.Slot), slot);
       end
@@ -613,6 +878,7 @@ classdef Sequence < handle
         record = records(pending.Before + 1);
         record.Step = pending.Step;
         record.Index = pending.Index;
+        record.Cycle = pending.Cycle;
         obj.Pending = [];
         frames = obj.Frames;
         obj.Frames = [];  % appended to in place, not copied
@@ -620,7 +886,7 @@ classdef Sequence < handle
         obj.Frames = frames;
         s = pending.Step;
         if brelk.internal.Journal.counts(record, obj.Steps{s, 1}, pending.Slot)
-          obj.Completed{s}(pending.Index) = true;
+          obj.mark(s, pending.Cycle, pending.Index);
         end
       end
     end
@@ -701,6 +967,8 @@ classdef Sequence < handle
       faulted = ~isempty(failure) && ~interrupted;
       if all(obj.Remaining == 0)
         state = 'done';
+      elseif ~faulted && ~interrupted && strcmp(obj.Over, 'EndAt')
+        state = 'stopped';  % the night's end came first
       elseif faulted && ~(strcmp(failure.identifier, 'brelk:Camera:temperatureNotReached') ...
                           && strcmp(obj.Options.OnStall, 'stop'))
         state = 'failed';
@@ -709,6 +977,10 @@ classdef Sequence < handle
       end
       obj.State = state;
       fields = struct('State', state);
+      if strcmp(obj.Over, 'EndAt') && ~faulted && ~interrupted
+        fields.Reason = 'EndAt';
+        fields.EndAt = obj.Bounds.EndText;
+      end
       if faulted
         fields.Identifier = failure.identifier;
         fields.Message = failure.message;
@@ -810,17 +1082,28 @@ classdef Sequence < handle
       end
     end
 
-    function report(obj, cam, s, index, attempt)
-      progress = obj.Options.ProgressFcn;
-      if isempty(progress)
+    function report(obj, cam, s, c, index, attempt)
+      if isempty(obj.Options.ProgressFcn)
         return;
       end
       seconds = [obj.Steps{:, 2}]';
       counts = [obj.Steps{:, 3}]';
+      left = sum(obj.Remaining .* seconds);
+      if isfinite(obj.Bounds.End)
+        left = min(left, max(obj.Bounds.End - cam.utcNow(), 0));
+      end
       info = struct('ID', cam.ID, 'Operation', 'sequence', 'Step', s, 'Filter', {obj.Steps{s, 1}}, ...
                     'Frame', index, 'Count', counts(s), 'Seconds', seconds(s), 'Attempt', attempt, ...
-                    'FramesDone', sum(obj.Done), 'FramesTotal', sum(counts), ...
-                    'TimeLeft', sum(obj.Remaining .* seconds));
+                    'Cycle', c, 'Cycles', obj.Options.Repeat, ...
+                    'FramesDone', sum(obj.Done), 'FramesTotal', sum(counts) * obj.Options.Repeat, 'TimeLeft', left);
+      obj.tell(info);
+    end
+
+    function tell(obj, info)
+      progress = obj.Options.ProgressFcn;
+      if isempty(progress)
+        return;
+      end
       try
         progress(info);
       catch err
@@ -842,7 +1125,128 @@ function spec = optionSpec(checks)
     'RetryPause',  30,       'nonnegative'
     'OnStall',     'stop',   @(name, value) checks.choice(name, value, {'stop', 'continue'})
     'AtEnd',       'warmup', @(name, value) checks.choice(name, value, {'warmup', 'close', 'none'})
-    'ProgressFcn', @progressLine, 'progress'};
+    'ProgressFcn', @progressLine, 'progress'
+    'Repeat',      1,        @(name, value) repeats(checks, name, value)
+    'StartAt',     [],       @(name, value) bound(checks, name, value)
+    'EndAt',       [],       @(name, value) bound(checks, name, value)
+    'Site',        [],       @(name, value) siteOf(checks, name, value)
+    'Twilight',    'astronomical', @(name, value) checks.choice(name, value, {'civil', 'nautical', 'astronomical'})
+    'CoolLead',    [],       'nonnegative'};
+end
+
+% The options that make sense only together, checked as a whole.
+function opts = checkedTogether(checks, opts)
+  if isinf(opts.Repeat) && isempty(opts.EndAt)
+    checks.raise('invalidValue', ['Option ''Repeat'' Inf needs ''EndAt'': a night that repeats its steps ' ...
+                                  'without end stops at a time, or at dawn.']);
+  end
+  sky = cellfun(@isSky, {opts.StartAt, opts.EndAt});
+  if any(sky) && isempty(opts.Site)
+    names = {'StartAt', 'EndAt'};
+    given = {opts.StartAt, opts.EndAt};
+    k = find(sky, 1);
+    checks.raise('invalidValue', ['Option ''%s'' ''%s'' needs ''Site'', [latitude longitude] in degrees, north ' ...
+                                  'and east positive.'], names{k}, given{k});
+  end
+  if ~isempty(opts.StartAt) && ~isempty(opts.EndAt) && ~any(sky)
+    if checks.utc('', opts.EndAt) <= checks.utc('', opts.StartAt)
+      checks.raise('invalidValue', 'Option ''EndAt'' (%s) must come after ''StartAt'' (%s).', opts.EndAt, opts.StartAt);
+    end
+  end
+end
+
+function value = repeats(checks, name, value)
+  ok = isnumeric(value) && isscalar(value) && isreal(value) && ~issparse(value) && ...
+       (value == Inf || (value >= 1 && value <= 1e6 && value == round(value)));
+  if ~ok
+    checks.refuse(name, 'a whole number from 1 to 1000000, or Inf with ''EndAt''', value);
+  end
+  value = double(value);
+end
+
+% 'dusk', 'dawn' or a UTC time as ISO 8601 text, kept as a char row.
+function value = bound(checks, name, value)
+  text = value;
+  if isa(text, 'string') && isscalar(text) && ~ismissing(text)
+    text = char(text);
+  end
+  ok = ischar(text) && (any(strcmpi(text, {'dusk', 'dawn'})) || ...
+       ~isempty(regexp(text, '^\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d(\.\d+)?Z?$', 'once')));
+  if ok && any(strcmpi(text, {'dusk', 'dawn'}))
+    value = lower(text);
+    return;
+  end
+  if ok
+    try
+      checks.utc(name, text);
+    catch
+      ok = false;
+    end
+  end
+  if ~ok
+    checks.refuse(name, '''dusk'', ''dawn'' or a UTC time as ISO 8601 text, such as ''2026-12-10T21:30:00Z''', value);
+  end
+  value = text;
+end
+
+function site = siteOf(checks, name, site)
+  ok = isnumeric(site) && isreal(site) && ~issparse(site) && isvector(site) && any(numel(site) == [2 3]);
+  if ok
+    site = reshape(double(site), 1, []);
+    ok = site(1) >= -90 && site(1) <= 90 && site(2) >= -180 && site(2) < 360 && all(isfinite(site));
+  end
+  if ~ok
+    checks.refuse(name, ['[latitude longitude] in degrees, or [latitude longitude elevation] with the elevation ' ...
+                         'in metres: latitude from -90 to 90, longitude from -180 to below 360'], site);
+  end
+end
+
+% The options as the plan line keeps them: no functions, and a Repeat
+% without end written as the text 'Inf' (JSON has no infinity).
+function opts = journalOptions(opts)
+  opts = rmfield(opts, intersect(fieldnames(opts), {'ProgressFcn', 'EventFcn'}));
+  if isinf(opts.Repeat)
+    opts.Repeat = 'Inf';
+  end
+end
+
+% An option as the plan line gave it back.
+function value = fromJournal(name, value)
+  switch name
+    case 'Repeat'
+      if ischar(value) && strcmp(value, 'Inf')
+        value = Inf;
+      end
+    case 'Site'
+      if isnumeric(value)
+        value = reshape(value, 1, []);
+      end
+  end
+end
+
+function text = isoText(seconds)
+  seconds = round(seconds);
+  day = floor(seconds / 86400);
+  rest = seconds - day * 86400;
+  text = sprintf('%sT%02d:%02d:%02dZ', datestr(719529 + day, 'yyyy-mm-dd'), floor(rest / 3600), ...
+                 floor(mod(rest, 3600) / 60), mod(rest, 60));
+end
+
+function tf = isSky(bound)
+  tf = ischar(bound) && any(strcmp(bound, {'dusk', 'dawn'}));
+end
+
+function word = skyWord(bound)
+  word = '';
+  if any(strcmp(bound, {'dusk', 'dawn'}))
+    word = bound;
+  end
+end
+
+function flush()
+  if exist('OCTAVE_VERSION', 'builtin')
+    fflush(stdout);
+  end
 end
 
 % A target the camera could be sent: no colder than absolute zero.
@@ -981,8 +1385,24 @@ function text = label(filter)
   end
 end
 
-% The default ProgressFcn: one short line a frame.
+% The default ProgressFcn: one short line a frame, and one for the wait
+% for the night's start.
 function progressLine(info)
+  if strcmp(info.Operation, 'wait')
+    left = round(info.Seconds);
+    what = info.Until;
+    if ~isempty(info.Sky)
+      what = sprintf('%s at %s', info.Sky, info.Until);
+    end
+    line = sprintf('%s waits for %s, %d:%02d:%02d from now', info.ID, what, floor(left / 3600), ...
+                   mod(floor(left / 60), 60), mod(left, 60));
+    if ~isempty(info.CoolAt)
+      line = sprintf('%s; cooling to %g C begins at %s', line, info.CoolTo, info.CoolAt);
+    end
+    fprintf('%s\n', line);
+    flush();
+    return;
+  end
   filter = '';
   if ischar(info.Filter)
     filter = [info.Filter ', '];
@@ -990,8 +1410,18 @@ function progressLine(info)
     filter = sprintf('slot %d, ', info.Filter);
   end
   left = round(info.TimeLeft);
-  line = sprintf('%s frame %d/%d of step %d (%s%g s): %d of %d done, %d:%02d:%02d left', info.ID, ...
-                 info.Frame, info.Count, info.Step, filter, info.Seconds, info.FramesDone, info.FramesTotal, ...
+  cycle = '';
+  if isinf(info.Cycles)
+    cycle = sprintf(', cycle %d', info.Cycle);
+  elseif info.Cycles > 1
+    cycle = sprintf(', cycle %d/%d', info.Cycle, info.Cycles);
+  end
+  done = sprintf('%d of %d done', info.FramesDone, info.FramesTotal);
+  if isinf(info.FramesTotal)
+    done = sprintf('%d done', info.FramesDone);
+  end
+  line = sprintf('%s frame %d/%d of step %d (%s%g s)%s: %s, %d:%02d:%02d left', info.ID, ...
+                 info.Frame, info.Count, info.Step, filter, info.Seconds, cycle, done, ...
                  floor(left / 3600), mod(floor(left / 60), 60), mod(left, 60));
   if info.Attempt > 1
     line = sprintf('%s, try %d', line, info.Attempt);

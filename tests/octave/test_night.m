@@ -1,0 +1,202 @@
+function [tests, any_sdk] = test_night
+% A night bounded by the sky and guarded by the sensor, on SIM-MONO's manual
+% clock with a 'StartTime': options refused before anything is sent, cycles
+% and their resume, a night from dusk to dawn, a run begun too late or in
+% the dark.
+  tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
+           @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark};
+  any_sdk = {};
+end
+
+function bad_night_options_are_refused_before_anything_is_sent
+  steps = {'L', 60, 1};
+  at = '2026-12-13T20:00:00Z';
+  refused = {  % code, message
+    'brelk.Sequence(steps, ''Repeat'', 0)', 'Option ''Repeat'' must be a whole number from 1 to 1000000, or Inf with ''EndAt'', not 0.'
+    'brelk.Sequence(steps, ''Repeat'', 2.5)', 'Option ''Repeat'' must be a whole number from 1 to 1000000, or Inf with ''EndAt'', not 2.5.'
+    'brelk.Sequence(steps, ''Repeat'', -Inf)', 'Option ''Repeat'' must be a whole number from 1 to 1000000, or Inf with ''EndAt'', not -Inf.'
+    'brelk.Sequence(steps, ''Repeat'', NaN)', 'Option ''Repeat'' must be a whole number from 1 to 1000000, or Inf with ''EndAt'', not NaN.'
+    'brelk.Sequence(steps, ''Repeat'', ''Inf'')', 'Option ''Repeat'' must be a whole number from 1 to 1000000, or Inf with ''EndAt'', not ''Inf''.'
+    'brelk.Sequence(steps, ''Repeat'', [2 3])', 'Option ''Repeat'' must be a whole number from 1 to 1000000, or Inf with ''EndAt'', not a 1x2 double.'
+    'brelk.Sequence(steps, ''Repeat'', Inf)', ['Option ''Repeat'' Inf needs ''EndAt'': a night that repeats its ' ...
+                                              'steps without end stops at a time, or at dawn.']
+    'brelk.Sequence(steps, ''StartAt'', ''noon'')', ['Option ''StartAt'' must be ''dusk'', ''dawn'' or a UTC time ' ...
+                                                    'as ISO 8601 text, such as ''2026-12-10T21:30:00Z'', not ''noon''.']
+    'brelk.Sequence(steps, ''EndAt'', ''2026-13-01T00:00:00Z'')', ['Option ''EndAt'' must be ''dusk'', ''dawn'' or a ' ...
+                                    'UTC time as ISO 8601 text, such as ''2026-12-10T21:30:00Z'', not ''2026-13-01T00:00:00Z''.']
+    'brelk.Sequence(steps, ''EndAt'', 42)', ['Option ''EndAt'' must be ''dusk'', ''dawn'' or a UTC time as ISO 8601 ' ...
+                                            'text, such as ''2026-12-10T21:30:00Z'', not 42.']
+    'brelk.Sequence(steps, ''StartAt'', at, ''EndAt'', at)', ['Option ''EndAt'' (2026-12-13T20:00:00Z) must come ' ...
+                                                              'after ''StartAt'' (2026-12-13T20:00:00Z).']
+    'brelk.Sequence(steps, ''StartAt'', ''Dusk'')', ['Option ''StartAt'' ''dusk'' needs ''Site'', [latitude ' ...
+                                                    'longitude] in degrees, north and east positive.']
+    'brelk.Sequence(steps, ''EndAt'', ''dawn'', ''Site'', [])', ['Option ''EndAt'' ''dawn'' needs ''Site'', [latitude ' ...
+                                                                'longitude] in degrees, north and east positive.']
+    'brelk.Sequence(steps, ''Site'', [91 0])', ['Option ''Site'' must be [latitude longitude] in degrees, or ' ...
+        '[latitude longitude elevation] with the elevation in metres: latitude from -90 to 90, longitude from ' ...
+        '-180 to below 360, not a 1x2 double.']
+    'brelk.Sequence(steps, ''Site'', [0 360])', ['Option ''Site'' must be [latitude longitude] in degrees, or ' ...
+        '[latitude longitude elevation] with the elevation in metres: latitude from -90 to 90, longitude from ' ...
+        '-180 to below 360, not a 1x2 double.']
+    'brelk.Sequence(steps, ''Site'', [1 2 3 4])', ['Option ''Site'' must be [latitude longitude] in degrees, or ' ...
+        '[latitude longitude elevation] with the elevation in metres: latitude from -90 to 90, longitude from ' ...
+        '-180 to below 360, not a 1x4 double.']
+    'brelk.Sequence(steps, ''Site'', [48 NaN])', ['Option ''Site'' must be [latitude longitude] in degrees, or ' ...
+        '[latitude longitude elevation] with the elevation in metres: latitude from -90 to 90, longitude from ' ...
+        '-180 to below 360, not a 1x2 double.']
+    'brelk.Sequence(steps, ''Twilight'', ''dark'')', ['Option ''Twilight'' must be ''civil'' or ''nautical'' or ' ...
+                                                     '''astronomical'', not ''dark''.']
+    'brelk.Sequence(steps, ''CoolLead'', -1)', 'Option ''CoolLead'' must be a finite real scalar of 0 or more, not -1.'
+  };
+  for k = 1:size(refused, 1)
+    [identifier, message] = brelk_error(refused{k, 1});
+    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
+  end
+  seq = brelk.Sequence(steps, 'Repeat', Inf, 'startat', brelk_string('DUSK'), 'EndAt', brelk_string(at), ...
+                       'Site', [48; 11; 500], 'Twilight', 'Civil', 'CoolLead', 0);
+  check({seq.Options.Repeat, seq.Options.StartAt, seq.Options.EndAt, seq.Options.Site, seq.Options.Twilight, ...
+         seq.Options.CoolLead, seq.Remaining, seq.Cycle}, {Inf, 'dusk', at, [48 11 500], 'civil', 0, Inf, 1}, ...
+        'as kept');
+  defaults = brelk.Sequence(steps).Options;
+  check({defaults.Repeat, defaults.StartAt, defaults.EndAt, defaults.Site, defaults.Twilight, defaults.CoolLead}, ...
+        {1, [], [], [], 'astronomical', []}, 'the defaults');
+
+  % Checked on the camera's clock as run begins: a site whose sun never
+  % sets that far, and bounds that end before they start, send nothing.
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-06-21T12:00:00Z');
+  brelk_sdk_calls();
+  polar = brelk.Sequence({[], 60, 1}, 'StartAt', 'dusk', 'EndAt', 'dawn', 'Site', [70 20], 'CoolTo', -10);
+  [identifier, message] = brelk_error('polar.run(cam)');
+  check({identifier, message}, {'brelk:Sequence:invalidValue', ['The sun does not reach astronomical twilight''s ' ...
+        'depth at the site [70 20] within two days of 2026-06-21T12:00:00Z: no dusk to start or end at; give ' ...
+        '''StartAt'' and ''EndAt'' as times.']}, 'a polar summer');
+  backwards = brelk.Sequence({[], 60, 1}, 'StartAt', 'dawn', 'EndAt', 'dusk', 'Site', [48 11]);
+  [identifier, message] = brelk_error('backwards.run(cam)');
+  [dusk, dawn] = brelk.twilight([48 11], '2026-06-21T12:00:00Z');
+  check({identifier, message}, {'brelk:Sequence:invalidValue', sprintf(['''EndAt'' (%s) must come after ' ...
+        '''StartAt'' (%s).'], dusk, dawn)}, 'dawn to dusk');
+  check({brelk_sent(), polar.State, backwards.State}, {cell(0, 1), 'pending', 'pending'}, 'nothing sent');
+end
+
+function cycles_interleave_and_resume_in_their_cycle
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-13T20:00:00Z');
+  cam.FilterWheel.Names(1:2) = {'L', 'R'};
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  seen = {};
+  seq = brelk.Sequence({'L', 10, 1; 'R', 20, 2}, 'Repeat', 3, 'Journal', file, 'AtEnd', 'none', ...
+                       'ProgressFcn', @(info) record_progress(info));
+  check({seq.Done, seq.Remaining, seq.Cycle}, {[0; 0], [3; 6], 1}, 'before');
+  seq.run(cam);
+  frames = seq.Frames;
+  check([frames.Step; frames.Index; frames.Cycle], [1 2 2 1 2 2 1 2 2; 1 1 2 1 1 2 1 1 2; 1 1 1 2 2 2 3 3 3], ...
+        'cycle after cycle, each step in turn');
+  check({seq.State, seq.Done, seq.Remaining, seq.Cycle}, {'done', [3; 6], [0; 0], 3}, 'done');
+  info = seen{4};
+  check({info.Cycle, info.Cycles, info.FramesDone, info.FramesTotal, info.TimeLeft}, {2, 3, 3, 9, 100}, ...
+        'the progress of the first frame of cycle 2');
+  events = brelk.readLog(file);
+  own = events(strcmp({events.Event}, 'sequence'));
+  check(own(1).Repeat, 3, 'the plan');
+  exposed = events(strcmp({events.Event}, 'exposure'));
+  check([exposed.Cycle], [1 1 1 2 2 2 3 3 3], 'the exposures'' lines');
+
+  % The session dies in cycle 2 after its first frame: resume goes on with
+  % R 1 and R 2 of cycle 2, then cycle 3.
+  lines = strsplit(fileread(file), "\n");
+  fourth = find(~cellfun('isempty', regexp(lines, '"Event":"exposure"', 'once')), 4);
+  cut = [tempname() '.jsonl'];
+  cleanup2 = onCleanup(@() delete(cut));
+  fid = fopen(cut, 'w');
+  fprintf(fid, '%s\n', lines{1:fourth(end)});
+  fclose(fid);
+  again = brelk.Sequence.resume(cut, 'ProgressFcn', []);
+  check({again.State, again.Done, again.Remaining, again.Cycle}, {'stopped', [2; 2], [1; 4], 2}, 'resumed in cycle 2');
+  again.run(cam);
+  new = again.Frames(5:end);
+  check([new.Step; new.Index; new.Cycle], [2 2 1 2 2; 1 2 1 1 2; 2 2 3 3 3], 'the cycle it was in, then the next');
+  check({again.State, again.Done}, {'done', [3; 6]}, 'all of it');
+
+  % A journal of a plan without cycles (its plan and lines have none)
+  % resumes as one cycle.
+  old = strrep(strrep(fileread(cut), ',"Repeat":3', ''), ',"Cycle":1', '');
+  old = regexprep(old, '\n[^\n]*"Cycle":[23][^\n]*', '');
+  fid = fopen(cut, 'w');
+  fprintf(fid, '%s', old);
+  fclose(fid);
+  plain = brelk.Sequence.resume(cut);
+  check({plain.Options.Repeat, plain.Done, plain.Remaining, plain.Cycle, [plain.Frames.Cycle]}, ...
+        {1, [1; 2], [0; 0], 1, [1 1 1]}, 'a journal without cycles');
+
+  function record_progress(info)
+    seen{end + 1} = info;
+  end
+end
+
+function a_night_from_dusk_to_dawn
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-13T12:00:00Z');
+  cam.FilterWheel.Names(1:2) = {'L', 'R'};
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  site = [48.1 11.6];
+  [dusk, dawn] = brelk.twilight(site, '2026-12-13T12:00:00Z', 'astronomical');
+  lines = {};
+  seq = brelk.Sequence({'L', 300, 1; 'R', 300, 1}, 'Repeat', Inf, 'StartAt', 'dusk', 'EndAt', 'dawn', ...
+                       'Site', site, 'CoolTo', -10, 'CoolingRate', 2, 'Journal', file, ...
+                       'ProgressFcn', @(info) keep(info));
+  seq.run(cam);
+  seconds = @(text) (datenum(text, 'yyyy-mm-ddTHH:MM:SS') - 719529) * 86400;
+  frames = seq.Frames;
+  starts = arrayfun(@(f) seconds(f.Start(1:19)) + str2double(f.Start(20:23)), frames)';
+  ends = starts + [frames.Elapsed];
+  check({min(starts) >= seconds(dusk(1:19)), max(ends) <= seconds(dawn(1:19))}, {true, true}, ...
+        'every frame between dusk and dawn');
+  check(seconds(dawn(1:19)) - max(ends) < 301, true, 'frames until the next would not end by dawn');
+  check(min(starts) - seconds(dusk(1:19)) < 2, true, 'the first frame at dusk');
+  check({unique({frames.Result}), [frames(1:4).Step], [frames(1:4).Cycle], seq.State}, ...
+        {{'completed'}, [1 2 1 2], [1 1 2 2], 'stopped'}, 'L, R, L, R... until dawn');
+
+  events = brelk.readLog(file);
+  cooler = events(strcmp({events.Event}, 'state') & strcmp({events.Part}, 'cooler'));
+  % The ramp from 20 C to -10 C at 2 C a minute is 15 minutes: 25 minutes of lead.
+  check({cooler(1).State, cooler(1).UTC(1:19)}, {'regulating', datestr((seconds(dusk(1:19)) - 1500) / 86400 + 719529, ...
+        'yyyy-mm-ddTHH:MM:SS')}, 'the cooling began CoolLead before dusk');
+  own = events(strcmp({events.Event}, 'sequence'));
+  wait = own(strcmp({own.What}, 'wait'));
+  check({wait.For, wait.Until, wait.CoolAt}, {'StartAt', dusk, cooler(1).UTC([1:19 end])}, 'the wait''s line');
+  last = own(end);
+  check({last.What, last.State, last.Reason, last.EndAt}, {'state', 'stopped', 'EndAt', dawn}, 'the state line says why');
+  check({lines{1}.Operation, lines{1}.Sky, lines{1}.Until, lines{1}.CoolTo, lines{2}.Operation}, ...
+        {'wait', 'dusk', dusk, -10, 'sequence'}, 'the wait told, then the frames');
+  check(round(lines{1}.Seconds), round(seconds(dusk(1:19)) - seconds('2026-12-13T12:00:00')), 'seconds to wait');
+  temperatures = events(strcmp({events.Event}, 'temperature'));
+  gaps = diff(cellfun(@(t) seconds(t(1:19)), {temperatures.UTC}));
+  check(max(gaps) <= 31, true, 'the temperature read through the wait');
+
+  function keep(info)
+    lines{end + 1} = info;
+  end
+end
+
+function a_run_begun_late_or_in_the_dark
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-13T12:00:00Z');
+  brelk_sdk_calls();
+  late = brelk.Sequence({[], 60, 2}, 'EndAt', '2026-12-13T11:00:00Z', 'CoolTo', -10, 'AtEnd', 'none');
+  text = evalc('late.run(cam)');
+  check({text, late.State, late.Done, brelk_sent()}, ...
+        {sprintf('SIM-MONO: ''EndAt'' 2026-12-13T11:00:00Z has passed: nothing to do; the night ends.\n'), ...
+         'stopped', 0, cell(0, 1)}, 'after its end: nothing to do, nothing sent');
+
+  % Begun at 22:00, when it is dark already: the night starts now.
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-13T22:00:00Z');
+  dark = brelk.Sequence({[], 60, 2}, 'StartAt', 'dusk', 'EndAt', 'dawn', 'Site', [48.1 11.6], 'AtEnd', 'none', ...
+                        'ProgressFcn', []);
+  dark.run(cam);
+  check({dark.State, {dark.Frames.Start}}, {'done', {'2026-12-13T22:00:00.000Z', '2026-12-13T22:01:00.000Z'}}, ...
+        'in the dark: at once');
+end
