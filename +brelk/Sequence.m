@@ -101,6 +101,21 @@ classdef Sequence < handle
 %                    begins; [] (default) for the ramp's own time (the
 %                    sensor's temperature to 'CoolTo' at 'CoolingRate')
 %                    and 10 minutes
+%     'Tolerance'    C (default 1): before each frame the sensor must read
+%                    within it of 'CoolTo'; if not, the run waits for it
+%                    (waitForTemperature with this tolerance, the
+%                    cooler's stall rule, 'CoolingTimeout') and a stall
+%                    acts by 'OnStall'. No frame starts out of tolerance
+%                    but with 'OnStall' 'continue': then its record (and
+%                    its lines) has OutOfTolerance true, and the sensor is
+%                    not waited for again until it is back within it.
+%     'CoolingTimeout'  seconds every cooling wait of the run may last
+%                    (the cooling, the wait before a frame, after a
+%                    reconnect); [] (default) for the ramp's planned time
+%                    and 15 minutes. A wait that outlasts it is recorded
+%                    as a stall and acts by 'OnStall' ('stop' raises
+%                    brelk:Camera:timeout, State 'stopped'), never tried
+%                    again.
 %
 %   Properties, read only:
 %     Steps      the plan, one row {filter, seconds, count} per step, the
@@ -118,8 +133,8 @@ classdef Sequence < handle
 %     Frames     the record of every frame tried, a column struct array:
 %                the fields of the camera's Exposures (Result 'completed',
 %                'aborted' or 'failed', the filter, the temperatures...)
-%                and Step, Index (the frame's number in its step) and
-%                Cycle. A
+%                and Step, Index (the frame's number in its step),
+%                Cycle and OutOfTolerance (see 'Tolerance'). A
 %                frame is done when its record says 'completed' and names
 %                the step's slot, and only then: an exposure is completed
 %                only where the camera answered after its time, in the
@@ -255,6 +270,8 @@ classdef Sequence < handle
     Closing = []        % what the end under way met, for its last step (conclude)
     Bounds = []         % Start and End of the night under way, POSIX seconds (-Inf, Inf for none), and their text
     Over = ''           % why the frames stopped before the plan's end: '' or 'EndAt'
+    Stalled = false     % the sensor stalled, and has not been back within 'Tolerance' since
+    Guarded = ''        % the identifier of a stall or cooling timeout that stops the run
   end
 
   methods
@@ -327,6 +344,8 @@ classdef Sequence < handle
       obj.Ended = false;
       obj.Bounds = bounds;
       obj.Over = '';
+      obj.Stalled = false;
+      obj.Guarded = '';
       % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
       guard = onCleanup(@() obj.interrupted(cam, attached));
       failure = [];
@@ -647,8 +666,9 @@ classdef Sequence < handle
 
     function cool(obj, cam)
       opts = obj.Options;
-      obj.attempts(cam, 'cooling', [], ...
-                   @(attempt, reconnected) obj.cooled(cam, @() cam.coolTo(opts.CoolTo, 'Rate', opts.CoolingRate)));
+      timeout = obj.coolingTimeout(cam, true);
+      obj.attempts(cam, 'cooling', [], @(attempt, reconnected) obj.cooled(cam, ...
+                   @() cam.coolTo(opts.CoolTo, 'Rate', opts.CoolingRate, 'Timeout', timeout)));
     end
 
     % The wait for 'StartAt', the temperature read as in every wait; the
@@ -796,6 +816,9 @@ classdef Sequence < handle
               rethrow(err);  % a feature the camera lacks: no retry brings it
             end
           end
+          if ~isempty(obj.Guarded)
+            rethrow(err);  % a stall or a cooling timeout that stops the run
+          end
           last = err;
           stale = stale || lost;
         end
@@ -805,19 +828,60 @@ classdef Sequence < handle
 
     % A wait for the temperature: a stall is recorded, and with 'OnStall'
     % 'continue' the night goes on at whatever temperature the sensor holds.
-    function cooled(obj, cam, wait)
+    % A wait that outlasts 'CoolingTimeout' is a stall too: it is not tried
+    % again, so that no cooling wait of a run goes on for long. True when
+    % the sensor was waited for and got there.
+    function there = cooled(obj, cam, wait)
+      there = false;
       try
         wait();
+        there = true;
+        obj.Stalled = false;
       catch err
-        if ~strcmp(err.identifier, 'brelk:Camera:temperatureNotReached')
+        if ~any(strcmp(err.identifier, {'brelk:Camera:temperatureNotReached', 'brelk:Camera:timeout'}))
           rethrow(err);
         end
         readings = cam.TemperatureLog.Temperature;
         obj.note(cam, 'stall', struct('Target', obj.Options.CoolTo, 'Temperature', readings(end), ...
                                       'Message', err.message));
+        obj.Stalled = true;
         if strcmp(obj.Options.OnStall, 'stop')
+          obj.Guarded = err.identifier;
           rethrow(err);
         end
+      end
+    end
+
+    % The seconds a cooling wait may last: 'CoolingTimeout', by default the
+    % ramp's planned time from the sensor's temperature and 15 minutes.
+    function seconds = coolingTimeout(obj, cam, ramp)
+      opts = obj.Options;
+      seconds = opts.CoolingTimeout;
+      if isempty(seconds)
+        seconds = 15 * 60;
+        if ramp && opts.CoolingRate > 0
+          seconds = seconds + abs(cam.Temperature - opts.CoolTo) / opts.CoolingRate * 60;
+        end
+      end
+    end
+
+    % Before a frame: the sensor within 'Tolerance' of 'CoolTo', or waited
+    % for by the cooler's rule. With 'OnStall' 'continue', a sensor that
+    % stalled is not waited for again until it is back within it; false
+    % when the frame is taken out of tolerance.
+    function within = inTolerance(obj, cam)
+      opts = obj.Options;
+      within = true;
+      if isempty(opts.CoolTo)
+        return;
+      end
+      within = abs(cam.Temperature - opts.CoolTo) <= opts.Tolerance;
+      if within
+        obj.Stalled = false;
+      elseif ~obj.Stalled
+        timeout = obj.coolingTimeout(cam, false);
+        within = obj.cooled(cam, @() cam.waitForTemperature(opts.Tolerance, timeout)) && ...
+                 abs(cam.Temperature - opts.CoolTo) <= opts.Tolerance;
       end
     end
 
@@ -835,19 +899,28 @@ classdef Sequence < handle
       try
         idle(cam);
         if reconnected && ~isempty(obj.Options.CoolTo)
-          obj.cooled(cam, @() cam.waitForTemperature());
+          timeout = obj.coolingTimeout(cam, false);
+          obj.cooled(cam, @() cam.waitForTemperature([], timeout));
         end
         if ~isnan(slot) && ~isequal(cam.FilterWheel.Position, slot)
           cam.FilterWheel.moveTo(slot);
         end
-        if obj.pastEnd(cam, seconds)  % the wheel took its time
+        within = obj.inTolerance(cam);
+        if obj.pastEnd(cam, seconds)  % the wheel, or the wait for the sensor, took its time
           return;
         end
         exposures = numel(cam.Exposures);
-        obj.note(cam, 'frame', struct('Step', s, 'Index', index, 'Attempt', attempt, ...
-                                      'Filter', {obj.Steps{s, 1}}, 'Seconds', seconds, 'Cycle', c));
-        obj.Pending = struct('Step', s, 'Index', index, 'Cycle', c, 'Before', exposures, 'Slot', slot);
-        cam.exposeFrame(seconds, struct('Step', s, 'Index', index, 'Attempt', attempt, 'Cycle', c));
+        line = struct('Step', s, 'Index', index, 'Attempt', attempt, 'Filter', {obj.Steps{s, 1}}, ...
+                      'Seconds', seconds, 'Cycle', c);
+        tag = struct('Step', s, 'Index', index, 'Attempt', attempt, 'Cycle', c);
+        if ~within
+          line.OutOfTolerance = true;
+          tag.OutOfTolerance = true;
+        end
+        obj.note(cam, 'frame', line);
+        obj.Pending = struct('Step', s, 'Index', index, 'Cycle', c, 'Before', exposures, 'Slot', slot, ...
+                             'OutOfTolerance', ~within);
+        cam.exposeFrame(seconds, tag);
       catch err
         if ~interrupt(err)
           try
@@ -879,6 +952,7 @@ classdef Sequence < handle
         record.Step = pending.Step;
         record.Index = pending.Index;
         record.Cycle = pending.Cycle;
+        record.OutOfTolerance = pending.OutOfTolerance;
         obj.Pending = [];
         frames = obj.Frames;
         obj.Frames = [];  % appended to in place, not copied
@@ -969,8 +1043,7 @@ classdef Sequence < handle
         state = 'done';
       elseif ~faulted && ~interrupted && strcmp(obj.Over, 'EndAt')
         state = 'stopped';  % the night's end came first
-      elseif faulted && ~(strcmp(failure.identifier, 'brelk:Camera:temperatureNotReached') ...
-                          && strcmp(obj.Options.OnStall, 'stop'))
+      elseif faulted && ~strcmp(failure.identifier, obj.Guarded)
         state = 'failed';
       else
         state = 'stopped';  % by 'OnStall' 'stop' or a Ctrl-C
@@ -1131,7 +1204,9 @@ function spec = optionSpec(checks)
     'EndAt',       [],       @(name, value) bound(checks, name, value)
     'Site',        [],       @(name, value) siteOf(checks, name, value)
     'Twilight',    'astronomical', @(name, value) checks.choice(name, value, {'civil', 'nautical', 'astronomical'})
-    'CoolLead',    [],       'nonnegative'};
+    'CoolLead',    [],       'nonnegative'
+    'Tolerance',   1,        'positive'
+    'CoolingTimeout', [],    'positive'};
 end
 
 % The options that make sense only together, checked as a whole.

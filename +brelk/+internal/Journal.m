@@ -202,8 +202,14 @@ classdef Journal < handle
         end
       end
       cycles(cellfun('isempty', cycles)) = {1};  % a plan without cycles: its one
+      outside = num2cell(false(numel(records), 1));
+      if isfield(records, 'OutOfTolerance')
+        given = {records.OutOfTolerance}';
+        filled = ~cellfun('isempty', given);
+        outside(filled) = given(filled);
+      end
       names = brelk.internal.Exposure.fields();
-      values = cell(numel(records), numel(names) + 3);
+      values = cell(numel(records), numel(names) + 4);
       % The fields a record holds NaN in where nothing is known, written null.
       blank = struct2cell(brelk.internal.Exposure.record());
       numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
@@ -217,10 +223,11 @@ classdef Journal < handle
         end
         values(:, f) = column;
       end
-      values(:, end - 2) = steps;
-      values(:, end - 1) = indices;
-      values(:, end) = cycles;
-      frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle'}], 2);
+      values(:, end - 3) = steps;
+      values(:, end - 2) = indices;
+      values(:, end - 1) = cycles;
+      values(:, end) = outside;
+      frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
     end
 
     function done = counts(frames, filter, slot)
@@ -244,7 +251,7 @@ classdef Journal < handle
     end
 
     function frames = noFrames()
-      names = [brelk.internal.Exposure.fields(), {'Step', 'Index', 'Cycle'}];
+      names = [brelk.internal.Exposure.fields(), {'Step', 'Index', 'Cycle', 'OutOfTolerance'}];
       frames = cell2struct(cell(numel(names), 0), names, 1);
     end
 

@@ -4,7 +4,7 @@ function [tests, any_sdk] = test_night
 % and their resume, a night from dusk to dawn, a run begun too late or in
 % the dark.
   tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
-           @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark};
+           @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance};
   any_sdk = {};
 end
 
@@ -47,6 +47,10 @@ function bad_night_options_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''Twilight'', ''dark'')', ['Option ''Twilight'' must be ''civil'' or ''nautical'' or ' ...
                                                      '''astronomical'', not ''dark''.']
     'brelk.Sequence(steps, ''CoolLead'', -1)', 'Option ''CoolLead'' must be a finite real scalar of 0 or more, not -1.'
+    'brelk.Sequence(steps, ''Tolerance'', 0)', 'Option ''Tolerance'' must be a finite real scalar above 0, not 0.'
+    'brelk.Sequence(steps, ''Tolerance'', ''1'')', 'Option ''Tolerance'' must be a finite real scalar above 0, not ''1''.'
+    'brelk.Sequence(steps, ''CoolingTimeout'', Inf)', 'Option ''CoolingTimeout'' must be a finite real scalar above 0, not Inf.'
+    'brelk.Sequence(steps, ''CoolingTimeout'', -5)', 'Option ''CoolingTimeout'' must be a finite real scalar above 0, not -5.'
   };
   for k = 1:size(refused, 1)
     [identifier, message] = brelk_error(refused{k, 1});
@@ -199,4 +203,57 @@ function a_run_begun_late_or_in_the_dark
   dark.run(cam);
   check({dark.State, {dark.Frames.Start}}, {'done', {'2026-12-13T22:00:00.000Z', '2026-12-13T22:01:00.000Z'}}, ...
         'in the dark: at once');
+end
+
+function a_sensor_that_drifts_out_of_tolerance
+  % The air warms by 10 C as frame 3 starts: the cooler can no longer hold
+  % -10 C (35 C below ambient at most), the sensor drifts up, and frame 4
+  % waits for it until the stall rule ends the wait.
+  for onStall = {'stop', 'continue'}
+    brelk_test_reset();
+    cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-13T20:00:00Z');
+    file = [tempname() '.jsonl'];
+    cleanup = onCleanup(@() delete(file));
+    seq = brelk.Sequence({[], 60, 6}, 'CoolTo', -10, 'OnStall', onStall{1}, 'AtEnd', 'none', 'Journal', file, ...
+                         'ProgressFcn', @(info) warm_air(info));
+    [identifier, message] = brelk_error('seq.run(cam)');
+    frames = seq.Frames;
+    events = brelk.readLog(file);
+    own = events(strcmp({events.Event}, 'sequence'));
+    stall = own(strcmp({own.What}, 'stall'));
+    check({numel(stall), stall(1).Target, stall(1).Temperature > -9}, {1, -10, true}, '%s: the stall', onStall{1});
+    starts = [frames.TemperatureStart];
+    if strcmp(onStall{1}, 'stop')
+      check({identifier, seq.State, numel(frames), max(abs(starts + 10)) <= 1}, ...
+            {'brelk:Camera:temperatureNotReached', 'stopped', 3, true}, 'stop: no frame out of tolerance');
+      check(message, stall.Message, 'stop: the stall raised');
+    else
+      check({identifier, seq.State, [frames.OutOfTolerance]}, {'', 'done', logical([0 0 0 1 1 1])}, ...
+            'continue: the frames taken out of tolerance say so');
+      check(abs(starts(4:6) + 10) > 1, true(1, 3), 'out of tolerance indeed');
+      exposed = events(strcmp({events.Event}, 'exposure'));
+      check({isfield(exposed, 'OutOfTolerance'), exposed(4).OutOfTolerance, exposed(3).OutOfTolerance}, ...
+            {true, true, []}, 'the exposures'' lines');
+      again = brelk.Sequence.resume(file);
+      check([again.Frames.OutOfTolerance], logical([0 0 0 1 1 1]), 'read back');
+    end
+    clear cleanup;
+  end
+
+  % A cooling that would outlast 'CoolingTimeout' stops the run, untried.
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO', 'StartTime', '2026-12-13T20:00:00Z');
+  slow = brelk.Sequence({[], 60, 1}, 'CoolTo', -10, 'CoolingRate', 0.5, 'CoolingTimeout', 600, 'AtEnd', 'none', ...
+                        'ProgressFcn', []);
+  t0 = brelksim('now');
+  [identifier, message] = brelk_error('slow.run(cam)');
+  check({identifier, slow.State, slow.Done, round(brelksim('now') - t0)}, ...
+        {'brelk:Camera:timeout', 'stopped', 0, 600}, 'a typo in the rate');
+  check(isempty(strfind(message, '600')), false, 'the timeout named: %s', message);
+
+  function warm_air(info)
+    if info.Frame == 3 && info.Attempt == 1
+      brelksim('ambient', 'SIM-MONO', 30);
+    end
+  end
 end

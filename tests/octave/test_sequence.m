@@ -40,7 +40,8 @@ function bad_plans_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''Journal'', 42)', 'Option ''Journal'' must be a non-empty char row or string scalar, not 42.'
     'brelk.Sequence(steps, ''ProgressFcn'', ''disp'')', 'Option ''ProgressFcn'' must be a function handle, or [] for none, not ''disp''.'
     'brelk.Sequence(steps, ''Colour'', 1)', ['Unknown option ''Colour''; the options are CoolTo, CoolingRate, Journal, ' ...
-                                             'Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, CoolLead.']
+                                             'Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, CoolLead, ' ...
+                                             'Tolerance, CoolingTimeout.']
     'brelk.Sequence(steps, ''Journal'', fullfile(tempname(), ''night.jsonl''))', '^Option ''Journal'' names /.*/night.jsonl, in the folder /.*, which does not exist.$'
   };
   for k = 1:size(refused, 1)
@@ -124,7 +125,7 @@ function a_night_cools_takes_every_frame_and_warms_up
   check([{frames.Step}; {frames.Index}; {frames.Result}; {frames.Filter}; {frames.Slot}; {frames.Duration}]', ...
         {1, 1, 'completed', 'Ha', 2, 60; 1, 2, 'completed', 'Ha', 2, 60; 2, 1, 'completed', 'Ha', 2, 10; ...
          3, 1, 'completed', 'L', 1, 5}, 'the frames'' records');
-  check(fieldnames(frames)', [fieldnames(cam.Exposures)', {'Step', 'Index', 'Cycle'}], ...
+  check(fieldnames(frames)', [fieldnames(cam.Exposures)', {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], ...
         'the camera''s record, the step, index and cycle');
   check_near([frames.TemperatureStart], [-10 -10 -10 -10], 0.2, 'at the target');
 
@@ -200,7 +201,7 @@ function resume_takes_only_the_frames_not_done
   [identifier, message] = brelk_error('brelk.Sequence.resume(file, ''Journal'', [tempname() ''.jsonl''])');
   check({identifier, message}, {'brelk:Sequence:invalidValue', ['Unknown option ''Journal''; the options are CoolTo, ' ...
         'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, ' ...
-          'CoolLead, AnyCamera.']}, 'resume records where it reads');
+          'CoolLead, Tolerance, CoolingTimeout, AnyCamera.']}, 'resume records where it reads');
 end
 
 function resume_needs_a_journal_with_a_plan
