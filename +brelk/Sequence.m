@@ -116,6 +116,32 @@ classdef Sequence < handle
 %                    as a stall and acts by 'OnStall' ('stop' raises
 %                    brelk:Camera:timeout, State 'stopped'), never tried
 %                    again.
+%     'EventFcn'     called with a struct when something happens that the
+%                    night's owner should hear of (a mail, a web hook, a
+%                    chat message): Event, UTC (the camera's clock, to the
+%                    second), Camera, Message (one line), and the event's
+%                    fields:
+%                      'started'        FramesLeft, StartAt, EndAt ('' for none)
+%                      'retry'          For, Step, Index, Attempt, Identifier
+%                      'reconnect'      Attempt, Identifier (why it was lost)
+%                      'stall'          Target, Temperature
+%                      'journalFailed'  Journal, Reason
+%                      'ended'          State, FramesDone, and the state
+%                                       line's Reason, EndAt, Identifier...
+%                    [] (default) for none; not kept in the journal. An
+%                    error in it is the warning brelk:Sequence:eventFcnFailed
+%                    and the night goes on.
+%     'Heartbeat'    a file rewritten whole (written beside it, then
+%                    renamed over it) as the run starts, before each frame,
+%                    after every temperature reading (at least every
+%                    'TemperatureInterval' of the camera) and at the end:
+%                    one JSON object, UTC, Camera, State, FramesDone,
+%                    FramesLeft (null without end), Cycle, Temperature and
+%                    Power (the last read; null before any), so that a
+%                    watchdog outside MATLAB tells a living night from a
+%                    dead one. A write that fails warns
+%                    brelk:Sequence:heartbeatFailed once, and the night
+%                    goes on.
 %
 %   Properties, read only:
 %     Steps      the plan, one row {filter, seconds, count} per step, the
@@ -272,6 +298,8 @@ classdef Sequence < handle
     Over = ''           % why the frames stopped before the plan's end: '' or 'EndAt'
     Stalled = false     % the sensor stalled, and has not been back within 'Tolerance' since
     Guarded = ''        % the identifier of a stall or cooling timeout that stops the run
+    Reading = [NaN NaN] % the last temperature and cooler power read in the run
+    BeatFailed = false  % the heartbeat could not be written, and this was said
   end
 
   methods
@@ -346,6 +374,7 @@ classdef Sequence < handle
       obj.Over = '';
       obj.Stalled = false;
       obj.Guarded = '';
+      obj.BeatFailed = false;
       % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
       guard = onCleanup(@() obj.interrupted(cam, attached));
       failure = [];
@@ -357,6 +386,12 @@ classdef Sequence < handle
                                                               wheelNames(cam)));
         obj.Fresh = false;
         obj.note(cam, 'state', struct('State', 'running'));
+        obj.Reading = [NaN NaN];
+        cam.watch(@(temperature, power) obj.watched(cam, temperature, power));
+        obj.beat(cam);
+        obj.event(cam, 'started', sprintf('%s: the night began, %s.', cam.ID, framesText(sum(obj.Remaining))), ...
+                  struct('FramesLeft', sum(obj.Remaining), 'StartAt', obj.Bounds.StartText, ...
+                         'EndAt', obj.Bounds.EndText));
         obj.work(cam, slots);
       catch err
         failure = err;
@@ -794,13 +829,20 @@ classdef Sequence < handle
         reconnected = false;
         try
           if attempt > 1
-            obj.note(cam, 'retry', struct('For', what, 'Step', frame(1), 'Index', frame(2), 'Attempt', attempt, ...
-                                          'Identifier', last.identifier, 'Message', last.message));
+            retry = struct('For', what, 'Step', frame(1), 'Index', frame(2), 'Attempt', attempt, ...
+                           'Identifier', last.identifier);
+            line = retry;
+            line.Message = last.message;
+            obj.note(cam, 'retry', line);
+            obj.event(cam, 'retry', sprintf('%s: %s failed (%s); try %d of %d.', cam.ID, doing(what, frame), ...
+                                            last.message, attempt, opts.Retries + 1), retry);
             cam.rest(opts.RetryPause);
             if stale
               cam.reconnect();
               stale = false;
               reconnected = true;
+              obj.event(cam, 'reconnect', sprintf('%s was opened again after it %s.', cam.ID, lostText(last)), ...
+                        struct('Attempt', attempt, 'Identifier', last.identifier));
             end
           end
           action(attempt, reconnected);
@@ -842,8 +884,11 @@ classdef Sequence < handle
           rethrow(err);
         end
         readings = cam.TemperatureLog.Temperature;
-        obj.note(cam, 'stall', struct('Target', obj.Options.CoolTo, 'Temperature', readings(end), ...
-                                      'Message', err.message));
+        stall = struct('Target', obj.Options.CoolTo, 'Temperature', readings(end));
+        line = stall;
+        line.Message = err.message;
+        obj.note(cam, 'stall', line);
+        obj.event(cam, 'stall', err.message, stall);
         obj.Stalled = true;
         if strcmp(obj.Options.OnStall, 'stop')
           obj.Guarded = err.identifier;
@@ -896,6 +941,7 @@ classdef Sequence < handle
         return;
       end
       obj.report(cam, s, c, index, attempt);
+      obj.beat(cam);
       try
         idle(cam);
         if reconnected && ~isempty(obj.Options.CoolTo)
@@ -1031,6 +1077,10 @@ classdef Sequence < handle
       failure = closing.Failure;
       endFailure = closing.EndFailure;
       try
+        cam.watch([]);
+      catch
+      end
+      try
         if closing.Cut
           cam.holdCooler();
           obj.say(cam, 'again');
@@ -1085,6 +1135,89 @@ classdef Sequence < handle
       end
       if ~isempty(endFailure) && faulted
         warning('brelk:Sequence:endFailed', 'The end of the night failed: %s', endFailure.message);
+      end
+      try
+        obj.beat(cam);
+        why = '';
+        if isfield(fields, 'Reason')
+          why = sprintf(' at ''EndAt'' %s', fields.EndAt);
+        elseif faulted
+          why = sprintf(': %s', failure.message);
+        elseif interrupted
+          why = ' by Ctrl-C';
+        end
+        info = rmfield(fields, intersect(fieldnames(fields), {'Cooler', 'Setpoint'}));
+        info.FramesDone = sum(obj.Done);
+        obj.event(cam, 'ended', sprintf('%s: the night ended %s%s, %s taken.', cam.ID, state, why, ...
+                                        framesText(sum(obj.Done))), info);
+      catch err
+        if interrupt(err)
+          rethrow(err);
+        end
+      end
+    end
+
+    % After every temperature reading of the run: the heartbeat.
+    function watched(obj, cam, temperature, power)
+      obj.Reading = [temperature power];
+      obj.beat(cam);
+    end
+
+    % The heartbeat file, rewritten whole (beside it, then renamed over it):
+    % one JSON object a watchdog outside MATLAB reads.
+    function beat(obj, cam)
+      file = obj.Options.Heartbeat;
+      if isempty(file)
+        return;
+      end
+      left = sum(obj.Remaining);
+      if isinf(left)
+        left = [];  % no end but 'EndAt'
+      end
+      utc = '';
+      try
+        utc = isoText(cam.utcNow());
+      catch
+      end
+      beat = struct('UTC', utc, 'Camera', cam.ID, 'State', obj.State, 'FramesDone', sum(obj.Done), ...
+                    'FramesLeft', left, 'Cycle', obj.Cycle, 'Temperature', obj.Reading(1), 'Power', obj.Reading(2));
+      text = [jsonencode(beat) char(10)];
+      if exist('OCTAVE_VERSION', 'builtin') ~= 0
+        bytes = uint8(text);
+      else
+        bytes = unicode2native(text, 'UTF-8');
+      end
+      [ok, reason] = brelkfile('replace', file, bytes);
+      if ~ok && ~obj.BeatFailed
+        obj.BeatFailed = true;  % once a run: the night goes on without it
+        warning('brelk:Sequence:heartbeatFailed', 'Writing the heartbeat %s failed: %s', file, reason);
+      end
+    end
+
+    % The owner told: EventFcn with the event's struct. Its error is a
+    % warning, and the night goes on.
+    function event(obj, cam, name, message, fields)
+      fcn = obj.Options.EventFcn;
+      if isempty(fcn)
+        return;
+      end
+      utc = '';
+      try
+        utc = isoText(cam.utcNow());
+      catch
+      end
+      info = struct('Event', name, 'UTC', utc, 'Camera', cam.ID, 'Message', message);
+      names = fieldnames(fields);
+      for k = 1:numel(names)
+        info.(names{k}) = fields.(names{k});
+      end
+      try
+        fcn(info);
+      catch err
+        if interrupt(err)
+          rethrow(err);
+        end
+        warning('brelk:Sequence:eventFcnFailed', 'EventFcn raised an error on ''%s'': %s', name, err.message);
       end
     end
 
@@ -1150,6 +1283,9 @@ classdef Sequence < handle
       end
       reason = obj.Part.failure(cam);
       if ~isempty(reason)
+        obj.event(cam, 'journalFailed', sprintf('%s: writing the journal %s failed: %s. No more frames are taken.', ...
+                                                cam.ID, obj.Journal, reason), ...
+                  struct('Journal', obj.Journal, 'Reason', reason));
         obj.Checks.raise('journalFailed', ['Writing the journal %s failed: %s. No more frames are taken, since ' ...
                                            'resume could not know of them.'], obj.Journal, reason);
       end
@@ -1206,7 +1342,9 @@ function spec = optionSpec(checks)
     'Twilight',    'astronomical', @(name, value) checks.choice(name, value, {'civil', 'nautical', 'astronomical'})
     'CoolLead',    [],       'nonnegative'
     'Tolerance',   1,        'positive'
-    'CoolingTimeout', [],    'positive'};
+    'CoolingTimeout', [],    'positive'
+    'EventFcn',    [],       'progress'
+    'Heartbeat',   [],       @(name, value) brelk.internal.RecordFile.absolute(checks, name, value)};
 end
 
 % The options that make sense only together, checked as a whole.
@@ -1315,6 +1453,33 @@ function word = skyWord(bound)
   word = '';
   if any(strcmp(bound, {'dusk', 'dawn'}))
     word = bound;
+  end
+end
+
+function text = framesText(count)
+  if isinf(count)
+    text = 'frames until ''EndAt''';
+  elseif count == 1
+    text = '1 frame';
+  else
+    text = sprintf('%d frames', count);
+  end
+end
+
+function text = doing(what, frame)
+  switch what
+    case 'frame'
+      text = sprintf('frame %d of step %d', frame(2), frame(1));
+    otherwise
+      text = ['the ' what];
+  end
+end
+
+function text = lostText(err)
+  if dropped(err)
+    text = 'dropped out';
+  else
+    text = 'was reset';
   end
 end
 

@@ -4,7 +4,8 @@ function [tests, any_sdk] = test_night
 % and their resume, a night from dusk to dawn, a run begun too late or in
 % the dark.
   tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
-           @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance};
+           @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance, ...
+           @the_owner_is_told_in_order_and_the_heartbeat_is_whole};
   any_sdk = {};
 end
 
@@ -50,11 +51,20 @@ function bad_night_options_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''Tolerance'', 0)', 'Option ''Tolerance'' must be a finite real scalar above 0, not 0.'
     'brelk.Sequence(steps, ''Tolerance'', ''1'')', 'Option ''Tolerance'' must be a finite real scalar above 0, not ''1''.'
     'brelk.Sequence(steps, ''CoolingTimeout'', Inf)', 'Option ''CoolingTimeout'' must be a finite real scalar above 0, not Inf.'
+    'brelk.Sequence(steps, ''EventFcn'', ''disp'')', 'Option ''EventFcn'' must be a function handle, or [] for none, not ''disp''.'
+    'brelk.Sequence(steps, ''EventFcn'', {@disp})', 'Option ''EventFcn'' must be a function handle, or [] for none, not a 1x1 cell.'
+    'brelk.Sequence(steps, ''Heartbeat'', 7)', 'Option ''Heartbeat'' must be a non-empty char row or string scalar, not 7.'
+    'brelk.Sequence(steps, ''Heartbeat'', tempdir())', '^Option ''Heartbeat'' must name a file, not the folder /.*\.$'
     'brelk.Sequence(steps, ''CoolingTimeout'', -5)', 'Option ''CoolingTimeout'' must be a finite real scalar above 0, not -5.'
   };
   for k = 1:size(refused, 1)
     [identifier, message] = brelk_error(refused{k, 1});
-    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
+    check(identifier, 'brelk:Sequence:invalidValue', '%s: %s', refused{k, 1}, message);
+    if refused{k, 2}(1) == '^'
+      check(isempty(regexp(message, refused{k, 2}, 'once')), false, '%s: %s', refused{k, 1}, message);
+    else
+      check(message, refused{k, 2}, refused{k, 1});
+    end
   end
   seq = brelk.Sequence(steps, 'Repeat', Inf, 'startat', brelk_string('DUSK'), 'EndAt', brelk_string(at), ...
                        'Site', [48; 11; 500], 'Twilight', 'Civil', 'CoolLead', 0);
@@ -254,6 +264,90 @@ function a_sensor_that_drifts_out_of_tolerance
   function warm_air(info)
     if info.Frame == 3 && info.Attempt == 1
       brelksim('ambient', 'SIM-MONO', 30);
+    end
+  end
+end
+
+function the_owner_is_told_in_order_and_the_heartbeat_is_whole
+  % A wheel fault and a dropout ridden out, as an unattended night meets
+  % them: each told to EventFcn, in order, while the heartbeat is read as a
+  % watchdog would, at every call.
+  brelk_test_reset();
+  clock = brelk_test_clock();
+  cam = brelk_camera('SIM-MONO', 'Clock', @() clock.read(), 'StartTime', '2026-12-13T20:00:00Z');
+  cam.FilterWheel.Names{1} = 'L';
+  cam.FilterWheel.moveTo(2);
+  cam.TemperatureSetpoint = -10;
+  brelksim('advance', 600);
+  heart = [tempname() '.json'];
+  cleanup = onCleanup(@() delete(heart));
+  told = {};
+  beats = {};
+  seq = brelk.Sequence({'L', 60, 3}, 'CoolTo', -10, 'Heartbeat', heart, 'EventFcn', @(e) tell(e), ...
+                       'ProgressFcn', @(info) frame(info));
+  brelksim('script', 'SetBRELKCCDParam', 17, -1, 1);
+  lastwarn('');
+  seq.run(cam);
+  events = cellfun(@(e) e.Event, told, 'UniformOutput', false);
+  check(events, {'started', 'retry', 'retry', 'retry', 'reconnect', 'ended'}, 'the events in order');
+  first = told{1};
+  check({first.UTC, first.Camera, first.Message, first.FramesLeft, first.StartAt, first.EndAt}, ...
+        {'2026-12-13T20:10:01Z', 'SIM-MONO', 'SIM-MONO: the night began, 3 frames.', 3, '', ''}, 'started');
+  retry = told{2};
+  check({retry.For, retry.Step, retry.Index, retry.Attempt, retry.Identifier}, ...
+        {'frame', 1, 1, 2, 'brelk:FilterWheel:sdkFailed'}, 'a retry''s fields');
+  check(strncmp(retry.Message, 'SIM-MONO: frame 1 of step 1 failed (', 36), true, 'a retry told: %s', retry.Message);
+  check({told{5}.Message, told{5}.Identifier}, {'SIM-MONO was opened again after it dropped out.', ...
+        'brelk:Camera:notConnected'}, 'the reconnect');
+  last = told{end};
+  check({last.State, last.FramesDone, last.Message}, {'done', 3, 'SIM-MONO: the night ended done, 3 frames taken.'}, ...
+        'ended');
+  % Every beat read was one whole object, and none was left half-written.
+  check(all(cellfun(@isstruct, beats)), true, 'every beat whole');
+  check(numel(dir([heart '*'])), 1, 'nothing beside it');
+  beat = jsondecode(fileread(heart));
+  check({beat.Camera, beat.State, beat.FramesDone, beat.FramesLeft, beat.Cycle}, {'SIM-MONO', 'done', 3, 0, 1}, ...
+        'the last beat');
+  check(isnumeric(beat.Temperature) && isnumeric(beat.Power), true, 'the sensor in the beat');
+  mid = beats{2};
+  check({mid.State, mid.FramesLeft, isempty(mid.Temperature)}, {'running', 3, false}, 'a beat mid-night');
+  times = cellfun(@(b) (datenum(b.UTC(1:19), 'yyyy-mm-ddTHH:MM:SS') - 719529) * 86400, beats);
+  check(all(diff(times) >= 0), true, 'in time order');
+
+  % An EventFcn that fails is a warning: the night goes on.
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO');
+  broken = brelk.Sequence({[], 1, 2}, 'EventFcn', @(e) error('mail:down', 'no route to the mail server'), ...
+                          'AtEnd', 'none', 'ProgressFcn', []);
+  lastwarn('');
+  broken.run(cam);
+  [message, identifier] = lastwarn();
+  check({broken.State, identifier, message}, {'done', 'brelk:Sequence:eventFcnFailed', ...
+        'EventFcn raised an error on ''ended'': no route to the mail server'}, 'a failing EventFcn');
+
+  function tell(e)
+    told{end + 1} = e;
+    read_beat();
+  end
+
+  function frame(info)
+    drop_out(info);
+    read_beat();
+  end
+
+  function drop_out(info)
+    if info.Frame == 2 && info.Attempt == 1
+      clock.when(brelksim('now') + 10, @() brelksim('script', 'OpenBRELKCCD', 0, 6));
+    end
+  end
+
+  function read_beat()
+    if exist(heart, 'file')
+      try
+        beats{end + 1} = jsondecode(fileread(heart));
+      catch err
+        beats{end + 1} = err.message;
+      end
     end
   end
 end
