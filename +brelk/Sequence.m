@@ -300,6 +300,8 @@ classdef Sequence < handle
     Guarded = ''        % the identifier of a stall or cooling timeout that stops the run
     Reading = [NaN NaN] % the last temperature and cooler power read in the run
     BeatFailed = false  % the heartbeat could not be written, and this was said
+    Above = false       % the humidity read above 'MaxHumidity' last time
+    Humid = []          % the humidity that stops the frames ('OnHumid' 'stop'), [] while none
   end
 
   methods
@@ -352,6 +354,7 @@ classdef Sequence < handle
       slots = obj.slotsOn(cam);
       obj.sameCamera(cam);
       bounds = obj.night(cam);
+      obj.humidityOn(cam);
       part = obj.Part;
       attached = false;
       if ~isempty(part)
@@ -375,6 +378,8 @@ classdef Sequence < handle
       obj.Stalled = false;
       obj.Guarded = '';
       obj.BeatFailed = false;
+      obj.Above = false;
+      obj.Humid = [];
       % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
       guard = onCleanup(@() obj.interrupted(cam, attached));
       failure = [];
@@ -554,6 +559,23 @@ classdef Sequence < handle
           end
           checks.raise('invalidValue', 'Step %d: %s', k, err.message);
         end
+      end
+    end
+
+    % 'MaxHumidity' needs a camera that reads its humidity: one that cannot
+    % is refused before anything is sent (the reading sends nothing).
+    function humidityOn(obj, cam)
+      if isempty(obj.Options.MaxHumidity)
+        return;
+      end
+      try
+        cam.Humidity;
+      catch err
+        if ~strcmp(err.identifier, 'brelk:Camera:notSupported')
+          rethrow(err);
+        end
+        obj.Checks.raise('invalidValue', ['Option ''MaxHumidity'' needs a camera that reads its humidity, and ' ...
+                                          '%s has no humidity sensor.'], cam.ID);
       end
     end
 
@@ -937,7 +959,7 @@ classdef Sequence < handle
     % again.
     function takeFrame(obj, cam, s, c, index, slot, attempt, reconnected)
       seconds = obj.Steps{s, 2};
-      if obj.pastEnd(cam, seconds)
+      if obj.stopsHumid(cam) || obj.pastEnd(cam, seconds)
         return;
       end
       obj.report(cam, s, c, index, attempt);
@@ -952,7 +974,7 @@ classdef Sequence < handle
           cam.FilterWheel.moveTo(slot);
         end
         within = obj.inTolerance(cam);
-        if obj.pastEnd(cam, seconds)  % the wheel, or the wait for the sensor, took its time
+        if obj.stopsHumid(cam) || obj.pastEnd(cam, seconds)  % the wheel, or the wait for the sensor, took its time
           return;
         end
         exposures = numel(cam.Exposures);
@@ -1091,8 +1113,8 @@ classdef Sequence < handle
       faulted = ~isempty(failure) && ~interrupted;
       if all(obj.Remaining == 0)
         state = 'done';
-      elseif ~faulted && ~interrupted && strcmp(obj.Over, 'EndAt')
-        state = 'stopped';  % the night's end came first
+      elseif ~faulted && ~interrupted && ~isempty(obj.Over)
+        state = 'stopped';  % the night's end, or a damp sensor, came first
       elseif faulted && ~strcmp(failure.identifier, obj.Guarded)
         state = 'failed';
       else
@@ -1100,9 +1122,14 @@ classdef Sequence < handle
       end
       obj.State = state;
       fields = struct('State', state);
-      if strcmp(obj.Over, 'EndAt') && ~faulted && ~interrupted
-        fields.Reason = 'EndAt';
-        fields.EndAt = obj.Bounds.EndText;
+      if ~isempty(obj.Over) && ~faulted && ~interrupted
+        fields.Reason = obj.Over;
+        if strcmp(obj.Over, 'EndAt')
+          fields.EndAt = obj.Bounds.EndText;
+        else
+          fields.Humidity = obj.Humid;
+          fields.MaxHumidity = obj.Options.MaxHumidity;
+        end
       end
       if faulted
         fields.Identifier = failure.identifier;
@@ -1139,8 +1166,10 @@ classdef Sequence < handle
       try
         obj.beat(cam);
         why = '';
-        if isfield(fields, 'Reason')
+        if isfield(fields, 'EndAt')
           why = sprintf(' at ''EndAt'' %s', fields.EndAt);
+        elseif isfield(fields, 'Reason')
+          why = sprintf(': the humidity read %g%%, above %g%%', fields.Humidity, fields.MaxHumidity);
         elseif faulted
           why = sprintf(': %s', failure.message);
         elseif interrupted
@@ -1160,7 +1189,58 @@ classdef Sequence < handle
     % After every temperature reading of the run: the heartbeat.
     function watched(obj, cam, temperature, power)
       obj.Reading = [temperature power];
+      obj.damp(cam);
       obj.beat(cam);
+    end
+
+    % The humidity read against 'MaxHumidity', before each frame and with
+    % every temperature reading: above it, recorded and told once as it
+    % rises above, and with 'OnHumid' 'stop' no more frames (see stopsHumid).
+    % A reading that fails is in the record and changes nothing.
+    function damp(obj, cam)
+      limit = obj.Options.MaxHumidity;
+      if isempty(limit) || ~isempty(obj.Over)
+        return;
+      end
+      try
+        humidity = cam.Humidity;
+      catch err
+        if interrupt(err)
+          rethrow(err);
+        end
+        return;
+      end
+      if humidity > limit
+        if ~obj.Above
+          obj.Above = true;
+          action = obj.Options.OnHumid;
+          fields = struct('Humidity', humidity, 'MaxHumidity', limit, 'OnHumid', action);
+          obj.quietNote(cam, 'humidity', fields);
+          if strcmp(action, 'stop')
+            what = 'no more frames are taken';
+          else
+            what = 'the frames go on';
+          end
+          obj.event(cam, 'humidity', sprintf('%s: the humidity reads %g%%, above %g%%: %s.', cam.ID, humidity, ...
+                                             limit, what), fields);
+        end
+        if strcmp(obj.Options.OnHumid, 'stop')
+          obj.Humid = humidity;
+        end
+      else
+        obj.Above = false;
+      end
+    end
+
+    function tf = stopsHumid(obj, cam)
+      obj.damp(cam);
+      tf = ~isempty(obj.Humid);
+      if tf && isempty(obj.Over)
+        obj.Over = 'MaxHumidity';
+        fprintf('%s: the humidity reads %g%%, above ''MaxHumidity'' %g%%: no more frames; the night ends.\n', ...
+                cam.ID, obj.Humid, obj.Options.MaxHumidity);
+        flush();
+      end
     end
 
     % The heartbeat file, rewritten whole (beside it, then renamed over it):
@@ -1344,7 +1424,9 @@ function spec = optionSpec(checks)
     'Tolerance',   1,        'positive'
     'CoolingTimeout', [],    'positive'
     'EventFcn',    [],       'progress'
-    'Heartbeat',   [],       @(name, value) brelk.internal.RecordFile.absolute(checks, name, value)};
+    'Heartbeat',   [],       @(name, value) brelk.internal.RecordFile.absolute(checks, name, value)
+    'MaxHumidity', [],       'percent'
+    'OnHumid',     'warn',   @(name, value) checks.choice(name, value, {'warn', 'stop'})};
 end
 
 % The options that make sense only together, checked as a whole.

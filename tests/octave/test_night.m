@@ -5,7 +5,7 @@ function [tests, any_sdk] = test_night
 % the dark.
   tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
            @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance, ...
-           @the_owner_is_told_in_order_and_the_heartbeat_is_whole};
+           @the_owner_is_told_in_order_and_the_heartbeat_is_whole, @a_damp_sensor_warns_or_stops};
   any_sdk = {};
 end
 
@@ -55,6 +55,9 @@ function bad_night_options_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''EventFcn'', {@disp})', 'Option ''EventFcn'' must be a function handle, or [] for none, not a 1x1 cell.'
     'brelk.Sequence(steps, ''Heartbeat'', 7)', 'Option ''Heartbeat'' must be a non-empty char row or string scalar, not 7.'
     'brelk.Sequence(steps, ''Heartbeat'', tempdir())', '^Option ''Heartbeat'' must name a file, not the folder /.*\.$'
+    'brelk.Sequence(steps, ''MaxHumidity'', 101)', 'Option ''MaxHumidity'' must be a real scalar from 0 to 100, not 101.'
+    'brelk.Sequence(steps, ''MaxHumidity'', true)', 'Option ''MaxHumidity'' must be a real scalar from 0 to 100, not logical true.'
+    'brelk.Sequence(steps, ''OnHumid'', ''pause'')', 'Option ''OnHumid'' must be ''warn'' or ''stop'', not ''pause''.'
     'brelk.Sequence(steps, ''CoolingTimeout'', -5)', 'Option ''CoolingTimeout'' must be a finite real scalar above 0, not -5.'
   };
   for k = 1:size(refused, 1)
@@ -349,5 +352,57 @@ function the_owner_is_told_in_order_and_the_heartbeat_is_whole
         beats{end + 1} = err.message;
       end
     end
+  end
+end
+
+function a_damp_sensor_warns_or_stops
+  % SIM-MONO reads no humidity: refused before anything is sent.
+  brelk_test_reset();
+  mono = brelk_camera('SIM-MONO');
+  brelk_sdk_calls();
+  guarded = brelk.Sequence({[], 1, 1}, 'MaxHumidity', 60);
+  [identifier, message] = brelk_error('guarded.run(mono)');
+  check({identifier, message, isempty(brelk_sent()), guarded.State}, {'brelk:Sequence:invalidValue', ['Option ' ...
+        '''MaxHumidity'' needs a camera that reads its humidity, and SIM-MONO has no humidity sensor.'], true, 'pending'}, ...
+        'no humidity sensor');
+
+  % SIM-COLOR reads 45 %; the air turns damp (80 %) as frame 2 is tried.
+  for onHumid = {'warn', 'stop'}
+    brelk_test_reset();
+    cam = brelk_camera('SIM-COLOR', 'StartTime', '2026-12-13T20:00:00Z');
+    file = [tempname() '.jsonl'];
+    cleanup = onCleanup(@() delete(file));
+    told = {};
+    seq = brelk.Sequence({[], 10, 3}, 'MaxHumidity', 60, 'OnHumid', onHumid{1}, 'Journal', file, 'AtEnd', 'none', ...
+                         'ProgressFcn', @(info) damp_air(info), 'EventFcn', @(e) tell(e));
+    seq.run(cam);
+    events = brelk.readLog(file);
+    own = events(strcmp({events.Event}, 'sequence'));
+    humid = own(strcmp({own.What}, 'humidity'));
+    check({numel(humid), humid(1).Humidity, humid(1).MaxHumidity, humid(1).OnHumid}, {1, 80, 60, onHumid{1}}, ...
+          '%s: recorded once', onHumid{1});
+    names = cellfun(@(e) e.Event, told, 'UniformOutput', false);
+    check(names, {'started', 'humidity', 'ended'}, '%s: told', onHumid{1});
+    last = own(end);
+    if strcmp(onHumid{1}, 'warn')
+      check({seq.State, seq.Done, told{2}.Message}, {'done', 3, ...
+            'SIM-COLOR: the humidity reads 80%, above 60%: the frames go on.'}, 'warn: the frames go on');
+    else
+      check({seq.State, seq.Done, last.State, last.Reason, last.Humidity, last.MaxHumidity, told{3}.Message}, ...
+            {'stopped', 1, 'stopped', 'MaxHumidity', 80, 60, ...
+             'SIM-COLOR: the night ended stopped: the humidity read 80%, above 60%, 1 frame taken.'}, ...
+            'stop: no frame in the damp');
+    end
+    clear cleanup;
+  end
+
+  function damp_air(info)
+    if info.Frame == 2 && info.Attempt == 1
+      brelksim('humidity', 'SIM-COLOR', 80);
+    end
+  end
+
+  function tell(e)
+    told{end + 1} = e;
   end
 end

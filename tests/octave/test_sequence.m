@@ -41,7 +41,7 @@ function bad_plans_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''ProgressFcn'', ''disp'')', 'Option ''ProgressFcn'' must be a function handle, or [] for none, not ''disp''.'
     'brelk.Sequence(steps, ''Colour'', 1)', ['Unknown option ''Colour''; the options are CoolTo, CoolingRate, Journal, ' ...
                                              'Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, CoolLead, ' ...
-                                             'Tolerance, CoolingTimeout, EventFcn, Heartbeat.']
+                                             'Tolerance, CoolingTimeout, EventFcn, Heartbeat, MaxHumidity, OnHumid.']
     'brelk.Sequence(steps, ''Journal'', fullfile(tempname(), ''night.jsonl''))', '^Option ''Journal'' names /.*/night.jsonl, in the folder /.*, which does not exist.$'
   };
   for k = 1:size(refused, 1)
@@ -201,7 +201,8 @@ function resume_takes_only_the_frames_not_done
   [identifier, message] = brelk_error('brelk.Sequence.resume(file, ''Journal'', [tempname() ''.jsonl''])');
   check({identifier, message}, {'brelk:Sequence:invalidValue', ['Unknown option ''Journal''; the options are CoolTo, ' ...
         'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, ' ...
-          'CoolLead, Tolerance, CoolingTimeout, EventFcn, Heartbeat, AnyCamera.']}, 'resume records where it reads');
+          'CoolLead, Tolerance, CoolingTimeout, EventFcn, Heartbeat, MaxHumidity, OnHumid, ' ...
+          'AnyCamera.']}, 'resume records where it reads');
 end
 
 function resume_needs_a_journal_with_a_plan
