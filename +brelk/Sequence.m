@@ -122,6 +122,7 @@ classdef Sequence < handle
 %                    second), Camera, Message (one line), and the event's
 %                    fields:
 %                      'started'        FramesLeft, StartAt, EndAt ('' for none)
+%                      'humidity'       Humidity, MaxHumidity, OnHumid
 %                      'retry'          For, Step, Index, Attempt, Identifier
 %                      'reconnect'      Attempt, Identifier (why it was lost)
 %                      'stall'          Target, Temperature
@@ -142,6 +143,17 @@ classdef Sequence < handle
 %                    dead one. A write that fails warns
 %                    brelk:Sequence:heartbeatFailed once, and the night
 %                    goes on.
+%     'MaxHumidity'  %, [] (default) for no limit: the camera's humidity
+%                    is read before each frame and with every temperature
+%                    reading; above it, a 'humidity' line and the EventFcn
+%                    event 'humidity' (Humidity, MaxHumidity, OnHumid),
+%                    once each time it rises above, and 'OnHumid' acts. A
+%                    camera that reads no humidity is refused as run
+%                    starts (brelk:Sequence:invalidValue), before anything
+%                    is sent.
+%     'OnHumid'      'warn' (default): recorded and told, the frames go on;
+%                    'stop': no more frames, the end runs, State
+%                    'stopped', the state line's Reason 'MaxHumidity'
 %
 %   Properties, read only:
 %     Steps      the plan, one row {filter, seconds, count} per step, the
@@ -228,13 +240,16 @@ classdef Sequence < handle
 %     'retry'  before a retry: For ('cooling', 'frame' or 'warmup'), Step,
 %              Index, Attempt, Identifier, Message (what failed)
 %     'stall'  the cooler stalled: Target, Temperature, Message
+%     'humidity'  the humidity read above 'MaxHumidity': Humidity,
+%              MaxHumidity, OnHumid
 %     'wait'   the run waits for 'StartAt': For ('StartAt'), Until (UTC),
 %              CoolAt (UTC the cooling begins, [] without 'CoolTo')
 %     'end'    as the end begins: AtEnd
 %     'state'  State, as the run starts ('running') and after its end,
 %              with the Identifier and Message of the error that ended it,
 %              Reason ('EndAt') and EndAt (UTC) where the night's end
-%              stopped the frames,
+%              stopped the frames, Reason ('MaxHumidity'), Humidity and
+%              MaxHumidity where a damp sensor did,
 %              EndIdentifier and EndMessage where the end failed,
 %              EndSkipped where a second Ctrl-C cut it short, and Cooler
 %              (its mode: 'off', 'regulating', 'warming', 'fixed') and
