@@ -22,6 +22,16 @@ classdef Sequence < handle
 %     cam.FilterWheel.Names(1:2) = {'L', 'Ha'};
 %     seq = brelk.Sequence.resume('night.jsonl');
 %     seq.run(cam);                      % only the frames not yet done
+%   A night from dusk to dawn, rehearsed in seconds on the simulator's
+%   manual clock (drop 'Rehearse' and 'StartTime' for the real night):
+%     cam = brelk.Camera('SIM-MONO', 'Rehearse', true, ...
+%                        'StartTime', '2026-12-13T12:00:00Z');
+%     cam.FilterWheel.Names(1:4) = {'L', 'R', 'G', 'B'};
+%     seq = brelk.Sequence({'L', 300, 1; 'R', 300, 1; 'G', 300, 1; 'B', 300, 1}, ...
+%             'Repeat', Inf, 'StartAt', 'dusk', 'EndAt', 'dawn', 'Site', [48.1 11.6], ...
+%             'CoolTo', -10, 'CoolingRate', 2, 'Heartbeat', 'night.json', ...
+%             'EventFcn', @(e) disp(e.Message));
+%     seq.run(cam);   % waits for dusk, cools 25 min ahead, L R G B L... until dawn
 %
 %   Options (names are char rows or string scalars, whatever their case;
 %   [] gives an option its default):
@@ -702,15 +712,15 @@ classdef Sequence < handle
     % every begun one is done).
     function c = firstOpen(obj)
       done = obj.Completed;
-      rows = max(cellfun('size', done, 1));
-      for c = 1:rows
+      begun = max(cellfun('size', done, 1));
+      for c = 1:begun
         for s = 1:numel(done)
           if size(done{s}, 1) < c || ~all(done{s}(c, :))
             return;
           end
         end
       end
-      c = rows + 1;
+      c = begun + 1;
     end
 
     function index = nextFrame(obj, s, c)
@@ -1267,7 +1277,7 @@ classdef Sequence < handle
       end
       left = sum(obj.Remaining);
       if isinf(left)
-        left = [];  % no end but 'EndAt'
+        left = NaN;  % no end but 'EndAt': null
       end
       utc = '';
       try

@@ -122,7 +122,7 @@ function cycles_interleave_and_resume_in_their_cycle
 
   % The session dies in cycle 2 after its first frame: resume goes on with
   % R 1 and R 2 of cycle 2, then cycle 3.
-  lines = strsplit(fileread(file), "\n");
+  lines = strsplit(fileread(file), char(10));
   fourth = find(~cellfun('isempty', regexp(lines, '"Event":"exposure"', 'once')), 4);
   cut = [tempname() '.jsonl'];
   cleanup2 = onCleanup(@() delete(cut));
