@@ -9,7 +9,15 @@ classdef Sequence < handle
 %   seq.run(cam) cools the camera, takes every frame of every step in
 %   order, and ends the night (see 'AtEnd'). The plan is checked when the
 %   sequence is made, and against the camera's wheel when it is run,
-%   before anything is sent.
+%   before anything is sent. A step may carry a fourth column, a struct of
+%   camera settings (any of the Camera's settable properties: Gain,
+%   Offset, Brightness, Contrast, Traffic, Gamma, DDR, ROI,
+%   WhiteBalanceRed, WhiteBalanceGreen, WhiteBalanceBlue), or [] for none:
+%   each is set before each of the step's frames where the camera holds
+%   another value, so each frame's record (Gain, Offset, ROI) holds what
+%   was set; a setting the camera refuses is a frame fault like any other
+%   (tried again by 'Retries'). The plan line keeps them as Settings, one
+%   per step.
 %
 %   Example
 %     cam = brelk.Camera('SIM-MONO');
@@ -513,7 +521,19 @@ classdef Sequence < handle
       end
       planned = planned(:);
       try
-        obj = brelk.Sequence([{planned.Filter}', {planned.Seconds}', {planned.Count}']);
+        steps = [{planned.Filter}', {planned.Seconds}', {planned.Count}'];
+        if isfield(plan, 'Settings') && ~isempty(plan.Settings)
+          settings = plan.Settings;
+          if isstruct(settings)
+            settings = num2cell(settings);
+          end
+          if ~iscell(settings) || numel(settings) ~= size(steps, 1)
+            checks.raise('invalidValue', 'The plan in the journal %s has Settings that do not match its steps.', ...
+                         journal);
+          end
+          steps(:, 4) = settings(:);
+        end
+        obj = brelk.Sequence(steps);
       catch err
         checks.raise('invalidValue', 'The plan in the journal %s: %s', journal, err.message);
       end
@@ -994,6 +1014,9 @@ classdef Sequence < handle
         if reconnected && ~isempty(obj.Options.CoolTo)
           timeout = obj.coolingTimeout(cam, false);
           obj.cooled(cam, @() cam.waitForTemperature([], timeout));
+        end
+        if size(obj.Steps, 2) == 4 && ~isempty(obj.Steps{s, 4})
+          settle(cam, obj.Steps{s, 4});
         end
         if ~isnan(slot) && ~isequal(cam.FilterWheel.Position, slot)
           cam.FilterWheel.moveTo(slot);
@@ -1598,7 +1621,7 @@ end
 
 % A target the camera could be sent: no colder than absolute zero.
 function steps = checkedSteps(checks, steps)
-  if ~(iscell(steps) && ismatrix(steps) && size(steps, 2) == 3 && size(steps, 1) >= 1)
+  if ~(iscell(steps) && ismatrix(steps) && any(size(steps, 2) == [3 4]) && size(steps, 1) >= 1)
     checks.raise('invalidValue', ['The steps must be a cell array of rows {filter, seconds, count}, such as ' ...
                                   '{''L'', 60, 10; ''Ha'', 300, 6}, not %s.'], checks.describe(steps));
   end
@@ -1617,6 +1640,48 @@ function steps = checkedSteps(checks, steps)
     steps{k, 1} = filter;
     steps{k, 2} = checks.number(sprintf('Step %d''s seconds', k), steps{k, 2}, 'positive');
     steps{k, 3} = checks.number(sprintf('Step %d''s count', k), steps{k, 3}, 'whole', [1 1e6]);
+    if size(steps, 2) == 4
+      steps{k, 4} = stepSettings(checks, k, steps{k, 4});
+    end
+  end
+end
+
+% A step's camera settings: [] for none, or a scalar struct of the
+% Camera's settable properties, each checked as the Camera checks it.
+function settings = stepSettings(checks, k, settings)
+  if checks.isDefault(settings)
+    settings = [];
+    return;
+  end
+  name = sprintf('Step %d''s settings', k);
+  if ~(isstruct(settings) && isscalar(settings))
+    checks.refuse(name, 'a struct of camera settings, such as struct(''Gain'', 30), or [] for none', settings);
+  end
+  known = {'Gain', 'Offset', 'Brightness', 'Contrast', 'Traffic', 'Gamma', 'DDR', 'ROI', 'WhiteBalanceRed', ...
+           'WhiteBalanceGreen', 'WhiteBalanceBlue'};
+  fields = fieldnames(settings);
+  for f = 1:numel(fields)
+    field = fields{f};
+    label = sprintf('Step %d''s %s', k, field);
+    value = settings.(field);
+    switch field
+      case {'Gain', 'Offset', 'Brightness', 'Contrast', 'Traffic', 'WhiteBalanceRed', 'WhiteBalanceGreen', ...
+            'WhiteBalanceBlue'}
+        value = checks.number(label, value, 'real');
+      case 'Gamma'
+        value = checks.number(label, value, 'positive');
+      case 'DDR'
+        value = checks.flag(label, value);
+      case 'ROI'
+        if ~(isnumeric(value) && isreal(value) && numel(value) == 4 && all(value == round(value)) && all(value >= 0))
+          checks.refuse(label, 'a vector of 4 whole numbers, [x y width height]', value);
+        end
+        value = reshape(double(value), 1, 4);
+      otherwise
+        checks.raise('invalidValue', '%s names ''%s'', which is no setting of brelk.Camera; the settings are %s.', ...
+                     name, field, strjoin(known, ', '));
+    end
+    settings.(field) = value;
   end
 end
 
@@ -1710,6 +1775,18 @@ end
 
 function tf = interrupt(err)
   tf = ~ischar(err) && strcmp(err.identifier, 'Octave:interrupt');
+end
+
+% A step's settings, each set where the camera holds another value: one
+% the camera refuses is the frame's fault.
+function settle(cam, settings)
+  fields = fieldnames(settings);
+  for f = 1:numel(fields)
+    value = settings.(fields{f});
+    if ~isequal(cam.(fields{f}), value)
+      cam.(fields{f}) = value;
+    end
+  end
 end
 
 % An exposure or live view left running is ended before a frame.

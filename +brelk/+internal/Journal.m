@@ -87,6 +87,10 @@ classdef Journal < handle
     %   then the options.
       fields = struct();
       fields.Steps = num2cell(struct('Filter', steps(:, 1), 'Seconds', steps(:, 2), 'Count', steps(:, 3)));
+      if size(steps, 2) == 4
+        % Beside the steps, not in them: a step's ROI would nest too deep.
+        fields.Settings = reshape(steps(:, 4), 1, []);
+      end
       if isempty(wheel)
         fields.Wheel = [];
       else

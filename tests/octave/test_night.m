@@ -5,7 +5,8 @@ function [tests, any_sdk] = test_night
 % the dark.
   tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
            @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance, ...
-           @the_owner_is_told_in_order_and_the_heartbeat_is_whole, @a_damp_sensor_warns_or_stops};
+           @the_owner_is_told_in_order_and_the_heartbeat_is_whole, @a_damp_sensor_warns_or_stops, ...
+           @each_step_sets_its_camera_settings};
   any_sdk = {};
 end
 
@@ -405,4 +406,45 @@ function a_damp_sensor_warns_or_stops
   function tell(e)
     told{end + 1} = e;
   end
+end
+
+function each_step_sets_its_camera_settings
+  refused = {  % code, message
+    'brelk.Sequence({[], 1, 1, struct(''Exposure'', 3)})', ['Step 1''s settings names ''Exposure'', which is no ' ...
+        'setting of brelk.Camera; the settings are Gain, Offset, Brightness, Contrast, Traffic, Gamma, DDR, ROI, ' ...
+        'WhiteBalanceRed, WhiteBalanceGreen, WhiteBalanceBlue.']
+    'brelk.Sequence({[], 1, 1, []; [], 1, 1, struct(''Gain'', ''x'')})', 'Step 2''s Gain must be a finite real scalar, not ''x''.'
+    'brelk.Sequence({[], 1, 1, 5})', ['Step 1''s settings must be a struct of camera settings, such as ' ...
+                                     'struct(''Gain'', 30), or [] for none, not 5.']
+    'brelk.Sequence({[], 1, 1, struct(''ROI'', [0 0 10])})', ['Step 1''s ROI must be a vector of 4 whole numbers, ' ...
+                                                              '[x y width height], not a 1x3 double.']
+    'brelk.Sequence({[], 1, 1, struct(''DDR'', 2)})', 'Step 1''s DDR must be true or false, not 2.'
+  };
+  for k = 1:size(refused, 1)
+    [identifier, message] = brelk_error(refused{k, 1});
+    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
+  end
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO');
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  seq = brelk.Sequence({[], 1, 2, struct('Gain', 30, 'ROI', [0 0 100 100]); [], 1, 1, []; ...
+                        [], 2, 1, struct('Gain', 60)}, 'Journal', file, 'AtEnd', 'none', 'ProgressFcn', []);
+  brelk_sdk_calls();
+  seq.run(cam);
+  sent = brelk_sent();
+  check(sent(~cellfun('isempty', regexp(sent, '^SetBRELKCCD(Param\(6|Resolution)', 'once'))), ...
+        {'SetBRELKCCDParam(6, 30)'; 'SetBRELKCCDResolution(0, 0, 100, 100)'; 'SetBRELKCCDParam(6, 60)'}, ...
+        'set where they differ, once');
+  check({[seq.Frames.Gain], seq.Frames(3).ROI, seq.State}, {[30 30 30 60], [0 0 100 100], 'done'}, ...
+        'each record holds what was set');
+  again = brelk.Sequence.resume(file);
+  check(again.Steps(:, 4)', {struct('Gain', 30, 'ROI', [0 0 100 100]), [], struct('Gain', 60)}, 'kept in the plan');
+
+  % A gain the camera refuses: a frame fault, tried again, then raised.
+  refusing = brelk.Sequence({[], 1, 1, struct('Gain', 500)}, 'Retries', 1, 'RetryPause', 0, 'AtEnd', 'none', ...
+                            'ProgressFcn', []);
+  [identifier, message] = brelk_error('refusing.run(cam)');
+  check({identifier, message, refusing.State, refusing.Done}, {'brelk:Camera:sdkFailed', ['The camera did not take ' ...
+        'the gain 500. BRELK_6_SetGain(''SIM-MONO'', 500): Set camera gain failed.'], 'failed', 0}, 'refused');
 end
