@@ -228,6 +228,13 @@ classdef Sequence < handle
 %         line; a second Ctrl-C during the warm-up stops it and leaves the
 %         cooler regulating at the setpoint it holds (never off while
 %         cold), and says so; the Ctrl-C's error then comes out of run.
+%     seqs = brelk.Sequence.darksFor(journal, count)
+%         Darks to match a night: one Sequence per distinct setpoint of
+%         the frames the journal records as completed ('CoolTo' set to
+%         it), one step per distinct exposure time, gain, offset and ROI,
+%         count frames each, through the wheel's 'Dark' filter where it has
+%         one, else [] (no move): cover the telescope first. See help
+%         brelk.Sequence.darksFor.
 %     seq = brelk.Sequence.resume(journal, Name, Value, ...)
 %         The sequence a journal holds: its last plan, with its options,
 %         and every frame done, from the frames' records. A frame that was
@@ -570,6 +577,90 @@ classdef Sequence < handle
         obj.State = state;
       elseif ~isempty(state)
         obj.State = 'stopped';  % the session died while it ran
+      end
+    end
+  end
+
+  methods (Static)
+    function seqs = darksFor(journal, count)
+    %DARKSFOR Sequences of darks to match a journal's frames.
+    %   seqs = brelk.Sequence.darksFor(journal, count) reads the frames the
+    %   journal records as completed and returns one brelk.Sequence per
+    %   distinct setpoint they were taken at (a row array, in the order the
+    %   setpoints first came; 'CoolTo' set to it, [] for frames taken
+    %   without one), each with one step per distinct exposure time, gain,
+    %   offset and ROI, count frames each (a whole number from 1 to
+    %   1000000), the gain, offset and ROI as the step's settings. The
+    %   filter is 'Dark' where the journal's wheel has a slot of that name
+    %   (whatever its case), else [] (no move): then the telescope must be
+    %   covered before they run. A journal that cannot be read, holds no
+    %   plan or no completed frame raises brelk:Sequence:invalidValue.
+      checks = brelk.internal.Checks('Sequence');
+      if nargin < 2
+        checks.raise('invalidValue', 'darksFor needs the journal and the count: brelk.Sequence.darksFor(''night.jsonl'', 20).');
+      end
+      count = checks.number('The count', count, 'whole', [1 1e6]);
+      journal = journalPath(checks, 'The journal', journal);
+      try
+        events = brelk.readLog(journal);
+      catch err
+        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
+          rethrow(err);
+        end
+        checks.raise('invalidValue', '%s', err.message);
+      end
+      [plan, frames] = brelk.internal.Journal.replay(events);
+      if isempty(plan)
+        checks.raise('invalidValue', 'The journal %s holds no sequence plan, and so no frames to match.', journal);
+      end
+      frames = frames(strcmp({frames.Result}, 'completed'));
+      if isempty(frames)
+        checks.raise('invalidValue', 'The journal %s holds no completed frame to match.', journal);
+      end
+      dark = [];
+      if isfield(plan, 'Wheel') && iscell(plan.Wheel)
+        named = find(strcmpi(plan.Wheel, 'Dark'), 1);
+        if ~isempty(named)
+          dark = plan.Wheel{named};
+        end
+      end
+      setpoints = [frames.Setpoint];
+      keys = arrayfun(@(v) sprintf('%.17g', v), setpoints, 'UniformOutput', false);
+      [~, first] = unique(keys, 'first');
+      first = sort(first);
+      seqs = [];
+      for g = 1:numel(first)
+        mine = frames(strcmp(keys, keys{first(g)}));
+        steps = cell(0, 4);
+        seen = {};
+        for k = 1:numel(mine)
+          f = mine(k);
+          key = sprintf('%.17g|%s|%s|%s', f.Duration, mat2str(f.Gain, 17), mat2str(f.Offset, 17), mat2str(f.ROI, 17));
+          if any(strcmp(seen, key))
+            continue;
+          end
+          seen{end + 1} = key;  %#ok<AGROW>
+          settings = struct();
+          for name = {'Gain', 'Offset', 'ROI'}
+            if ~isempty(f.(name{1}))
+              settings.(name{1}) = f.(name{1});
+            end
+          end
+          if isempty(fieldnames(settings))
+            settings = [];
+          end
+          steps(end + 1, :) = {dark, f.Duration, count, settings};  %#ok<AGROW>
+        end
+        setpoint = setpoints(first(g));
+        if isnan(setpoint)
+          setpoint = [];
+        end
+        seq = brelk.Sequence(steps, 'CoolTo', setpoint);
+        if isempty(seqs)
+          seqs = seq;
+        else
+          seqs(end + 1) = seq;  %#ok<AGROW>
+        end
       end
     end
   end

@@ -6,7 +6,7 @@ function [tests, any_sdk] = test_night
   tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
            @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance, ...
            @the_owner_is_told_in_order_and_the_heartbeat_is_whole, @a_damp_sensor_warns_or_stops, ...
-           @each_step_sets_its_camera_settings};
+           @each_step_sets_its_camera_settings, @darks_match_the_frames_of_a_journal};
   any_sdk = {};
 end
 
@@ -447,4 +447,51 @@ function each_step_sets_its_camera_settings
   [identifier, message] = brelk_error('refusing.run(cam)');
   check({identifier, message, refusing.State, refusing.Done}, {'brelk:Camera:sdkFailed', ['The camera did not take ' ...
         'the gain 500. BRELK_6_SetGain(''SIM-MONO'', 500): Set camera gain failed.'], 'failed', 0}, 'refused');
+end
+
+function darks_match_the_frames_of_a_journal
+  brelk_test_reset();
+  cam = brelk_camera('SIM-MONO');
+  cam.FilterWheel.Names(1:3) = {'L', 'R', 'dark'};
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  seq = brelk.Sequence({'L', 1, 2, struct('Gain', 30); 'R', 2, 1, struct('Gain', 60); ...
+                        'L', 1, 1, struct('Gain', 30)}, 'Journal', file, 'CoolTo', -10, 'AtEnd', 'none', ...
+                       'ProgressFcn', []);
+  seq.run(cam);
+  % The night's last step taken at -14 C, as a night resumed colder would.
+  lines = strsplit(fileread(file), char(10));
+  last = ~cellfun('isempty', regexp(lines, '"Event":"exposure".*"Step":3', 'once'));
+  lines(last) = strrep(lines(last), '"Setpoint":-10', '"Setpoint":-14');
+  fid = fopen(file, 'w');
+  fprintf(fid, '%s\n', lines{1:end - 1});
+  fclose(fid);
+  seqs = brelk.Sequence.darksFor(file, 5);
+  check({size(seqs), class(seqs)}, {[1 2], 'brelk.Sequence'}, 'one sequence per setpoint');
+  check({seqs(1).Options.CoolTo, seqs(1).Steps, seqs(1).State}, {-10, {'dark', 1, 5, struct('Gain', 30); ...
+        'dark', 2, 5, struct('Gain', 60)}, 'pending'}, 'at -10 C: each time and gain once, through the wheel''s dark');
+  check({seqs(2).Options.CoolTo, seqs(2).Steps}, {-14, {'dark', 1, 5, struct('Gain', 30)}}, 'at -14 C');
+  seqs(2).run(cam);
+  check({seqs(2).State, [seqs(2).Frames.Gain], {seqs(2).Frames.Filter}}, {'done', [30 30 30 30 30], ...
+        repmat({'dark'}, 1, 5)}, 'the darks taken');
+
+  % Without a dark filter: no move (cover the telescope); frames taken
+  % without a setpoint give a sequence that leaves the cooler alone.
+  brelk_test_reset();
+  colour = brelk_camera('SIM-COLOR');
+  plain = [tempname() '.jsonl'];
+  cleanup2 = onCleanup(@() delete(plain));
+  night = brelk.Sequence({[], 0.5, 2}, 'Journal', plain, 'AtEnd', 'none', 'ProgressFcn', []);
+  night.run(colour);
+  darks = brelk.Sequence.darksFor(plain, 3);
+  check({numel(darks), darks.Steps, darks.Options.CoolTo}, {1, {[], 0.5, 3, []}, []}, 'no wheel, no setpoint');
+  refused = {
+    'brelk.Sequence.darksFor(plain)', 'darksFor needs the journal and the count: brelk.Sequence.darksFor(''night.jsonl'', 20).'
+    'brelk.Sequence.darksFor(plain, 0)', 'The count must be a whole number from 1 to 1000000, not 0.'
+    'brelk.Sequence.darksFor(42, 1)', 'The journal must be a non-empty char row or string scalar, not 42.'
+  };
+  for k = 1:size(refused, 1)
+    [identifier, message] = brelk_error(refused{k, 1});
+    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
+  end
 end
