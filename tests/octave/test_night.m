@@ -148,6 +148,8 @@ function cycles_interleave_and_resume_in_their_cycle
   check({plain.Options.Repeat, plain.Done, plain.Remaining, plain.Cycle, [plain.Frames.Cycle]}, ...
         {1, [1; 2], [0; 0], 1, [1 1 1]}, 'a journal without cycles');
 
+  delete(cam);  % the callbacks hold this workspace: the camera would outlive the test
+
   function record_progress(info)
     seen{end + 1} = info;
   end
@@ -193,6 +195,8 @@ function a_night_from_dusk_to_dawn
   temperatures = events(strcmp({events.Event}, 'temperature'));
   gaps = diff(cellfun(@(t) seconds(t(1:19)), {temperatures.UTC}));
   check(max(gaps) <= 31, true, 'the temperature read through the wait');
+
+  delete(cam);  % the callbacks hold this workspace: the camera would outlive the test
 
   function keep(info)
     lines{end + 1} = info;
@@ -251,6 +255,7 @@ function a_sensor_that_drifts_out_of_tolerance
       again = brelk.Sequence.resume(file);
       check([again.Frames.OutOfTolerance], logical([0 0 0 1 1 1]), 'read back');
     end
+    delete(cam);
     clear cleanup;
   end
 
@@ -264,6 +269,8 @@ function a_sensor_that_drifts_out_of_tolerance
   check({identifier, slow.State, slow.Done, round(brelksim('now') - t0)}, ...
         {'brelk:Camera:timeout', 'stopped', 0, 600}, 'a typo in the rate');
   check(isempty(strfind(message, '600')), false, 'the timeout named: %s', message);
+
+  delete(cam);  % the callbacks hold this workspace: the camera would outlive the test
 
   function warm_air(info)
     if info.Frame == 3 && info.Attempt == 1
@@ -328,6 +335,8 @@ function the_owner_is_told_in_order_and_the_heartbeat_is_whole
   [message, identifier] = lastwarn();
   check({broken.State, identifier, message}, {'done', 'brelk:Sequence:eventFcnFailed', ...
         'EventFcn raised an error on ''ended'': no route to the mail server'}, 'a failing EventFcn');
+
+  delete(cam);  % the callbacks hold this workspace: the camera would outlive the test
 
   function tell(e)
     told{end + 1} = e;
@@ -394,8 +403,11 @@ function a_damp_sensor_warns_or_stops
              'SIM-COLOR: the night ended stopped: the humidity read 80%, above 60%, 1 frame taken.'}, ...
             'stop: no frame in the damp');
     end
+    delete(cam);
     clear cleanup;
   end
+
+  delete(mono);  % the callbacks hold this workspace: the cameras would outlive the test
 
   function damp_air(info)
     if info.Frame == 2 && info.Attempt == 1
