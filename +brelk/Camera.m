@@ -1147,8 +1147,9 @@ classdef Camera < brelk.internal.Object
     % closed), a pause (rest), a frame whose line on disk names its step
     % (exposeFrame), whether the camera still answers as the session it
     % was opened in (answering), the cooler as the end leaves it
-    % (coolerNow, holdCooler), and what writing a record file met
-    % (recordFailure).
+    % (coolerNow, holdCooler), what writing a record file met
+    % (recordFailure), the camera's clock as UTC (utcNow), and a call after
+    % every temperature reading (watch).
 
     function noteTo(obj, file, event, fields)
     %NOTETO Records an event in file alone, also after close detached it
@@ -1204,6 +1205,24 @@ classdef Camera < brelk.internal.Object
         if ~isnan(obj.Cooler.Setpoint) && any(strcmp(mode, {'regulating', 'warming'}))
           setpoint = obj.Cooler.Setpoint;
         end
+      end
+    end
+
+    function seconds = utcNow(obj)
+    %UTCNOW The camera's clock now as UTC, POSIX seconds (after
+    %   'StartTime'): when a sequence's night starts and ends. Also once
+    %   the camera was closed.
+      if isempty(obj.Conn)
+        obj.ensureOpen();
+      end
+      seconds = obj.Conn.Recorder.StartTime + obj.Conn.since(obj.Conn.now(obj.Checks));
+    end
+
+    function watch(obj, fcn)
+    %WATCH fcn(temperature, power) is called after every temperature
+    %   reading ([] for none): a sequence's heartbeat and humidity guard.
+      if ~isempty(obj.Cooler)
+        obj.Cooler.Watcher = fcn;
       end
     end
 

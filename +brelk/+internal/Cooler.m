@@ -33,6 +33,10 @@ classdef Cooler < handle
     LastRead = -Inf     % raw time of the last temperature reading
   end
 
+  properties
+    Watcher = []        % called with (temperature, power) after each reading: a sequence's guards; [] for none
+  end
+
   properties (Access = private)
     InSince = []        % raw time since which every reading is within tolerance
     % The temperature log: raw Time, Temperature, Setpoint, Power, grown by
@@ -137,6 +141,12 @@ classdef Cooler < handle
       end
       obj.note(t, temperature, power);
       conn.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t, true);
+      watcher = obj.Watcher;
+      if ~isempty(watcher)
+        obj.Watcher = [];  % what it reads does not call it again
+        restore = onCleanup(@() rewatch(obj, watcher));
+        watcher(temperature, power);
+      end
     end
 
     function temperature = latest(obj)
@@ -429,6 +439,10 @@ classdef Cooler < handle
 end
 
 % The nearest tenth of a degree, as the double a script would write for it.
+function rewatch(cooler, watcher)
+  cooler.Watcher = watcher;
+end
+
 function value = onGrid(value)
   value = round(value * 10) / 10;
 end

@@ -88,6 +88,10 @@ classdef Journal < handle
     %   then the options.
       fields = struct();
       fields.Steps = num2cell(struct('Filter', steps(:, 1), 'Seconds', steps(:, 2), 'Count', steps(:, 3)));
+      if size(steps, 2) == 4
+        % Beside the steps, not in them: a step's ROI would nest too deep.
+        fields.Settings = reshape(steps(:, 4), 1, []);
+      end
       if isempty(wheel)
         fields.Wheel = [];
       else
@@ -117,7 +121,7 @@ classdef Journal < handle
     function [plan, frames, state] = replay(events)
     %REPLAY What a journal's events hold: the last plan ([] for none), the
     %   records of the frames taken since its first plan, each with its Step
-    %   and Index, and the last state a run wrote ('' for none). An exposure
+    %   and Index and Cycle (1 where the line has none), and the last state a run wrote ('' for none). An exposure
     %   line of format 2 (it names its Camera) is a frame only where it
     %   carries its own Step and Index; one of format 1 is the frame of the
     %   'frame' event just before it, with no other event of the sequence
@@ -184,17 +188,31 @@ classdef Journal < handle
       end
       steps = cell(numel(records), 1);
       indices = steps;
+      cycles = steps;
       if isfield(records, 'Step') && isfield(records, 'Index')
         steps = {records.Step}';
         indices = {records.Index}';
+      end
+      if isfield(records, 'Cycle')
+        cycles = {records.Cycle}';
       end
       if any(source > 0)
         frameLines = events(source(source > 0));
         steps(source > 0) = {frameLines.Step};
         indices(source > 0) = {frameLines.Index};
+        if isfield(frameLines, 'Cycle')
+          cycles(source > 0) = {frameLines.Cycle};
+        end
+      end
+      cycles(cellfun('isempty', cycles)) = {1};  % a plan without cycles: its one
+      outside = num2cell(false(numel(records), 1));
+      if isfield(records, 'OutOfTolerance')
+        given = {records.OutOfTolerance}';
+        filled = ~cellfun('isempty', given);
+        outside(filled) = given(filled);
       end
       names = brelk.internal.Exposure.fields();
-      values = cell(numel(records), numel(names) + 2);
+      values = cell(numel(records), numel(names) + 4);
       % The fields a record holds NaN in where nothing is known, written null.
       blank = struct2cell(brelk.internal.Exposure.record());
       numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
@@ -208,9 +226,11 @@ classdef Journal < handle
         end
         values(:, f) = column;
       end
-      values(:, end - 1) = steps;
-      values(:, end) = indices;
-      frames = cell2struct(values, [names, {'Step', 'Index'}], 2);
+      values(:, end - 3) = steps;
+      values(:, end - 2) = indices;
+      values(:, end - 1) = cycles;
+      values(:, end) = outside;
+      frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
     end
 
     function done = counts(frames, filter, slot)
@@ -234,7 +254,7 @@ classdef Journal < handle
     end
 
     function frames = noFrames()
-      names = [brelk.internal.Exposure.fields(), {'Step', 'Index'}];
+      names = [brelk.internal.Exposure.fields(), {'Step', 'Index', 'Cycle', 'OutOfTolerance'}];
       frames = cell2struct(cell(numel(names), 0), names, 1);
     end
 

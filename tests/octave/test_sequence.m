@@ -41,7 +41,8 @@ function bad_plans_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''Journal'', 42)', 'Option ''Journal'' must be a non-empty char row or string scalar, not 42.'
     'brelk.Sequence(steps, ''ProgressFcn'', ''disp'')', 'Option ''ProgressFcn'' must be a function handle, or [] for none, not ''disp''.'
     'brelk.Sequence(steps, ''Colour'', 1)', ['Unknown option ''Colour''; the options are CoolTo, CoolingRate, Journal, ' ...
-                                             'Retries, RetryPause, OnStall, AtEnd, ProgressFcn.']
+                                             'Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, CoolLead, ' ...
+                                             'Tolerance, CoolingTimeout, EventFcn, Heartbeat, MaxHumidity, OnHumid.']
     'brelk.Sequence(steps, ''Journal'', fullfile(tempname(), ''night.jsonl''))', '^Option ''Journal'' names /.*/night.jsonl, in the folder /.*, which does not exist.$'
   };
   for k = 1:size(refused, 1)
@@ -58,8 +59,7 @@ function bad_plans_are_refused_before_anything_is_sent
                        brelk_string('Continue'), 'AtEnd', 'CLOSE', 'Retries', [], 'CoolTo', -10.5);
   check({seq.Steps, seq.Done, seq.Remaining, seq.State, seq.Journal}, ...
         {{'Ha', 60, 2; 3, 0.5, 1; [], 1, 1}, [0; 0; 0], [2; 1; 1], 'pending', ''}, 'the plan as kept');
-  options = rmfield(seq.Options, 'ProgressFcn');
-  check(options, struct('CoolTo', -10.5, 'CoolingRate', 0, 'Retries', 2, 'RetryPause', 30, 'OnStall', 'continue', ...
+  check(base_options(seq.Options), struct('CoolTo', -10.5, 'CoolingRate', 0, 'Retries', 2, 'RetryPause', 30, 'OnStall', 'continue', ...
                         'AtEnd', 'close'), 'the options');
 
   % Checked against the camera when it runs: nothing is sent.
@@ -151,7 +151,8 @@ function a_night_cools_takes_every_frame_and_warms_up
   check([{frames.Step}; {frames.Index}; {frames.Result}; {frames.Filter}; {frames.Slot}; {frames.Duration}]', ...
         {1, 1, 'completed', 'Ha', 2, 60; 1, 2, 'completed', 'Ha', 2, 60; 2, 1, 'completed', 'Ha', 2, 10; ...
          3, 1, 'completed', 'L', 1, 5}, 'the frames'' records');
-  check(fieldnames(frames)', [fieldnames(cam.Exposures)', {'Step', 'Index'}], 'the camera''s record, the step and index');
+  check(fieldnames(frames)', [fieldnames(cam.Exposures)', {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], ...
+        'the camera''s record, the step, index and cycle');
   check_near([frames.TemperatureStart], [-10 -10 -10 -10], 0.2, 'at the target');
 
   events = brelk.readLog(file);
@@ -197,7 +198,7 @@ function resume_takes_only_the_frames_not_done
   check({identifier, seq.Done, seq.Remaining, seq.State, {seq.Frames.Result}}, ...
         {'brelk:readLog:skippedLines', [2; 0], [0; 2], 'stopped', {'completed', 'completed'}}, ...
         'two frames done, the third under way');
-  check(rmfield(seq.Options, 'ProgressFcn'), struct('CoolTo', -10, 'CoolingRate', 0, 'Retries', 2, 'RetryPause', 30, ...
+  check(base_options(seq.Options), struct('CoolTo', -10, 'CoolingRate', 0, 'Retries', 2, 'RetryPause', 30, ...
         'OnStall', 'stop', 'AtEnd', 'none'), 'the plan''s options');
   brelk_sdk_calls();
   seq.run(cam);
@@ -225,7 +226,9 @@ function resume_takes_only_the_frames_not_done
   check({again.Options.Retries, again.Options.AtEnd, again.Options.CoolTo}, {0, 'close', -10}, 'options replaced');
   [identifier, message] = brelk_error('brelk.Sequence.resume(file, ''Journal'', [tempname() ''.jsonl''])');
   check({identifier, message}, {'brelk:Sequence:invalidValue', ['Unknown option ''Journal''; the options are CoolTo, ' ...
-        'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn, AnyCamera.']}, 'resume records where it reads');
+        'CoolingRate, Retries, RetryPause, OnStall, AtEnd, ProgressFcn, Repeat, StartAt, EndAt, Site, Twilight, ' ...
+          'CoolLead, Tolerance, CoolingTimeout, EventFcn, Heartbeat, MaxHumidity, OnHumid, ' ...
+          'AnyCamera.']}, 'resume records where it reads');
 end
 
 function resume_needs_a_journal_with_a_plan
@@ -431,6 +434,16 @@ function the_help_names_every_member_option_and_error
 end
 
 % --- helpers ------------------------------------------------------------------
+
+% The options a plain plan has (those of a night's bounds, cycles and
+% guards are test_night's).
+function options = base_options(options)
+  base = {'CoolTo', 'CoolingRate', 'Retries', 'RetryPause', 'OnStall', 'AtEnd'};
+  for name = base
+    kept.(name{1}) = options.(name{1});
+  end
+  options = kept;
+end
 
 % The SDK calls with each run of setpoints a ramp sent in a row shown as
 % its first and last.
