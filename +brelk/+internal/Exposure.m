@@ -84,7 +84,9 @@ classdef Exposure < handle
     %AT The state at the raw time t: a single exposure whose time has passed
     %   is over. looking (default false): only a property is read, so the
     %   record's end takes no reading of the camera.
-      if strcmp(obj.State, 'exposing') && t >= obj.Start + obj.Duration
+      % Within a nanosecond: a clock advanced by pieces reaches the end a
+      % rounding short of it, which no camera unit (1 us) can tell.
+      if strcmp(obj.State, 'exposing') && t >= obj.Start + obj.Duration - 1e-9
         obj.State = 'idle';
         obj.Percent = 100;
         obj.ended(obj.Duration, 'completed', nargin > 2 && looking);
