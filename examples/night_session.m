@@ -83,7 +83,9 @@ cam.close();
 % noise here.
 warning('off', 'Octave:gnuplot-graphics');
 warning('off', 'print:nogs');
-figure_handle = cam.plotTemperature(figure('Visible', 'off'));
+% From the journal, as after the night: its retries are the sequence's and
+% only the journal knows them (cam.plotTemperature draws the rest alike).
+figure_handle = brelk.plotNight(journal_file, figure('Visible', 'off'));
 set(figure_handle, 'PaperUnits', 'inches', 'PaperPosition', [0 0 8 5]);
 device = '-dpng';
 if exist('OCTAVE_VERSION', 'builtin') && strcmp(graphics_toolkit(figure_handle), 'gnuplot')
