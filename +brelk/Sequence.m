@@ -522,7 +522,7 @@ classdef Sequence < handle
         checks.raise('invalidValue', 'resume needs the journal: brelk.Sequence.resume(''night.jsonl'').');
       end
       journal = journalPath(checks, 'The journal', journal);
-      events = journalEvents(checks, journal);
+      events = brelk.internal.Journal.read(checks, journal);
       [plan, frames, state] = brelk.internal.Journal.replay(events);
       if isempty(plan)
         checks.raise('invalidValue', ['The journal %s holds no sequence plan: brelk.Sequence(steps, ' ...
@@ -613,7 +613,7 @@ classdef Sequence < handle
       end
       count = checks.number('The count', count, 'whole', [1 1e6]);
       journal = journalPath(checks, 'The journal', journal);
-      events = journalEvents(checks, journal);
+      events = brelk.internal.Journal.read(checks, journal);
       [plan, frames] = brelk.internal.Journal.replay(events);
       if isempty(plan)
         checks.raise('invalidValue', 'The journal %s holds no sequence plan, and so no frames to match.', journal);
@@ -1591,18 +1591,6 @@ classdef Sequence < handle
   end
 end
 
-% The events of a journal; one that cannot be read is the Sequence's
-% invalidValue, with the reader's message.
-function events = journalEvents(checks, journal)
-  try
-    events = brelk.readLog(journal);
-  catch err
-    if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
-      rethrow(err);
-    end
-    checks.raise('invalidValue', '%s', err.message);
-  end
-end
 
 function spec = optionSpec(checks)
   spec = {

@@ -46,14 +46,7 @@ function frames = framesTable(journal, file)
   if nargin > 1
     file = checks.text('The CSV file', file);
   end
-  try
-    events = brelk.readLog(journal);
-  catch err
-    if strcmp(err.identifier, 'brelk:readLog:invalidValue')
-      checks.raise('invalidValue', '%s', err.message);
-    end
-    rethrow(err);
-  end
+  events = brelk.internal.Journal.read(checks, journal);
   frames = completed(events);
   if nargin > 1
     writeCsv(checks, file, frames);

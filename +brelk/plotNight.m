@@ -38,14 +38,7 @@ function f = plotNight(journal, f)
     checks.raise('invalidValue', 'plotNight takes a figure, such as figure(''Visible'', ''off''), not %s.', ...
                  checks.describe(f));
   end
-  try
-    events = brelk.readLog(file);
-  catch err
-    if strcmp(err.identifier, 'brelk:readLog:invalidValue')
-      checks.raise('invalidValue', '%s', err.message);
-    end
-    rethrow(err);
-  end
+  events = brelk.internal.Journal.read(checks, file);
   night = journalNight(events, file);
   if isempty(night.Readings.UTC)
     checks.raise('invalidValue', 'The journal %s holds no temperature reading: there is nothing to plot.', file);

@@ -81,6 +81,19 @@ classdef Journal < handle
   end
 
   methods (Static)
+    function events = read(checks, file)
+    %READ The events of a journal (brelk.readLog); one that cannot be
+    %   read is the caller's invalidValue, with the reader's message.
+      try
+        events = brelk.readLog(file);
+      catch err
+        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
+          rethrow(err);
+        end
+        checks.raise('invalidValue', '%s', err.message);
+      end
+    end
+
     function fields = planFields(steps, options, wheel)
     %PLANFIELDS The plan line's fields: Steps (Filter, Seconds, Count),
     %   always written as an array (a cell: jsonencode writes a 1x1 struct
