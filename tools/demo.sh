@@ -7,6 +7,9 @@
 # fault of the filter wheel and a camera that drops out. It writes the
 # night's temperature plot to a PNG file and the journal beside it, and
 # prints both paths: octave-cli draws with gnuplot, which needs a font.
+# Then a night bounded by the sky (examples/night_sky.m): from dusk to dawn
+# in cycles of L, R, G, B, each event told in a line, a heartbeat beside
+# the plot; rehearsed in seconds on the manual clock.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source tools/lib.sh
@@ -18,4 +21,5 @@ cmake --build "$build" -j"$(jobs)" >/dev/null
 build=$(cd "$build" && pwd)
 # No history file: Octave complains at exit where it cannot write one.
 exec octave-cli --no-init-file --no-history --quiet \
-  --eval "addpath('$build/mex'); plot_file = '$build/night_session.png'; run('examples/night_session.m');"
+  --eval "addpath('$build/mex'); plot_file = '$build/night_session.png'; run('examples/night_session.m'); \
+          fprintf('\\n'); heartbeat_file = '$build/night_sky.json'; run('examples/night_sky.m');"

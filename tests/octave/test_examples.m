@@ -1,6 +1,7 @@
 function tests = test_examples
 % The examples in examples/ run through on the simulated cameras.
-  tests = {@night_demo_walks_through_the_functions, @night_session_runs_a_night_on_the_layer};
+  tests = {@night_demo_walks_through_the_functions, @night_session_runs_a_night_on_the_layer, ...
+           @night_sky_runs_from_dusk_to_dawn};
 end
 
 % The walk-through of the functions, in real time (some seconds): the
@@ -74,4 +75,31 @@ function night_session_runs_a_night_on_the_layer
   check(magic, [137 80 78 71 13 10 26 10], 'a PNG file');
   seq = brelk.Sequence.resume(journal);
   check({seq.State, seq.Done}, {'done', [3; 2; 2]}, 'the journal holds the night');
+end
+
+% The night bounded by the sky on the manual clock from noon: it waits for
+% dusk, cycles L, R, G, B until no frame can end by dawn, each event told
+% in a line (the wheel's fault a retry), and leaves its last heartbeat.
+function night_sky_runs_from_dusk_to_dawn
+  script = fullfile(fileparts(mfilename('fullpath')), '..', '..', 'examples', 'night_sky.m');
+  heartbeat_file = [tempname() '.json'];
+  cleanup = onCleanup(@() delete(heartbeat_file));
+  text = evalc('run(script);');
+  lines = strsplit(strtrim(text), newline)';
+  check(lines, { ...
+    'SIM-MONO at [48.1 11.6]: L, R, G, B from dusk to dawn'
+    '2026-12-13T12:00:00Z started   SIM-MONO: the night began, frames until ''EndAt''.'
+    '                               from 2026-12-13T17:13:52Z to 2026-12-14T05:02:13Z'
+    ['2026-12-13T17:23:52Z retry     SIM-MONO: frame 1 of step 2 failed (The wheel did not move to slot 2 (R). ' ...
+     'BRELK_8_SetCFWTarget(''SIM-MONO'', ''1''): Set CFW target position failed.); try 2 of 3.']
+    'SIM-MONO: ''EndAt'' 2026-12-14T05:02:13Z: no frame left can end by it; the night ends.'
+    ['2026-12-14T05:10:57Z ended     SIM-MONO: the night ended stopped at ''EndAt'' 2026-12-14T05:02:13Z, ' ...
+     '70 frames taken.']
+    '70 frames in 18 cycles, the first begun at 2026-12-13T17:13:52, the last at 2026-12-14T04:46:05'
+    '  L: 18 frames of 600 s'
+    '  R: 18 frames of 600 s'
+    '  G: 17 frames of 600 s'
+    '  B: 17 frames of 600 s'
+    ['The heartbeat ' heartbeat_file ': stopped at 2026-12-14T05:10:57Z, 70 frames done, cycle 18, sensor 19.8 C']}, ...
+    'what the night printed');
 end
