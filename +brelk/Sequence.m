@@ -40,6 +40,7 @@ classdef Sequence < handle
 %             'CoolTo', -10, 'CoolingRate', 2, 'Heartbeat', 'night.json', ...
 %             'EventFcn', @(e) disp(e.Message));
 %     seq.run(cam);   % waits for dusk, cools 25 min ahead, L R G B L... until dawn
+%   (examples/night_sky.m runs such a night, telling each event in a line.)
 %
 %   Options (names are char rows or string scalars, whatever their case;
 %   [] gives an option its default):
@@ -150,6 +151,7 @@ classdef Sequence < handle
 %                      'reconnect'      Attempt, Identifier (why it was lost)
 %                      'stall'          Target, Temperature
 %                      'journalFailed'  Journal, Reason
+%                      'heartbeatFailed'  Heartbeat, Reason
 %                      'ended'          State, FramesDone, and the state
 %                                       line's Reason, EndAt, Identifier...
 %                    [] (default) for none; not kept in the journal. An
@@ -163,9 +165,12 @@ classdef Sequence < handle
 %                    FramesLeft (null without end), Cycle, Temperature and
 %                    Power (the last read; null before any), so that a
 %                    watchdog outside MATLAB tells a living night from a
-%                    dead one. A write that fails warns
-%                    brelk:Sequence:heartbeatFailed once, and the night
-%                    goes on.
+%                    dead one. A write that fails (a full disk, a folder
+%                    gone) warns brelk:Sequence:heartbeatFailed with the
+%                    file and the system's reason, once a run, with a
+%                    'heartbeat' line in the journal and the EventFcn
+%                    event 'heartbeatFailed'; the night goes on, and each
+%                    beat after is tried again.
 %     'MaxHumidity'  %, [] (default) for no limit: the camera's humidity
 %                    is read before each frame and with every temperature
 %                    reading; above it, a 'humidity' line and the EventFcn
@@ -274,6 +279,8 @@ classdef Sequence < handle
 %              MaxHumidity, OnHumid
 %     'wait'   the run waits for 'StartAt': For ('StartAt'), Until (UTC),
 %              CoolAt (UTC the cooling begins, [] without 'CoolTo')
+%     'heartbeat'  the 'Heartbeat' could not be written, the first time
+%              in the run: Heartbeat (the file), Reason
 %     'end'    as the end begins: AtEnd
 %     'state'  State, as the run starts ('running') and after its end,
 %              with the Identifier and Message of the error that ended it,
@@ -1427,6 +1434,10 @@ classdef Sequence < handle
       if ~ok && ~obj.BeatFailed
         obj.BeatFailed = true;  % once a run: the night goes on without it
         warning('brelk:Sequence:heartbeatFailed', 'Writing the heartbeat %s failed: %s', file, reason);
+        fields = struct('Heartbeat', file, 'Reason', reason);
+        obj.quietNote(cam, 'heartbeat', fields);
+        obj.event(cam, 'heartbeatFailed', sprintf('%s: writing the heartbeat %s failed: %s. The night goes on.', ...
+                                                  cam.ID, file, reason), fields);
       end
     end
 

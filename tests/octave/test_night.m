@@ -5,7 +5,8 @@ function [tests, any_sdk] = test_night
 % the dark.
   tests = {@bad_night_options_are_refused_before_anything_is_sent, @cycles_interleave_and_resume_in_their_cycle, ...
            @a_night_from_dusk_to_dawn, @a_run_begun_late_or_in_the_dark, @a_sensor_that_drifts_out_of_tolerance, ...
-           @the_owner_is_told_in_order_and_the_heartbeat_is_whole, @a_damp_sensor_warns_or_stops, ...
+           @the_owner_is_told_in_order_and_the_heartbeat_is_whole, @a_heartbeat_that_cannot_be_written_is_said_once, ...
+           @a_damp_sensor_warns_or_stops, ...
            @each_step_sets_its_camera_settings, @darks_match_the_frames_of_a_journal};
   any_sdk = {};
 end
@@ -362,6 +363,79 @@ function the_owner_is_told_in_order_and_the_heartbeat_is_whole
         beats{end + 1} = err.message;
       end
     end
+  end
+end
+
+function a_heartbeat_that_cannot_be_written_is_said_once
+  % The night goes on without its heartbeat: a warning naming the file and
+  % the system's reason, one journal line and one event for the owner, not
+  % one a beat; the frame under way as it fails still counts, and a beat
+  % the disk takes again is written again.
+  cases = {  % what goes wrong, at the simulator's second, the reason, the events told
+    'the folder vanishes in frame 2''s exposure', 150, 'No such file or directory', {'started', 'heartbeatFailed', 'ended'}
+    'a read-only disk for the first 6 beats', 0, 'Read-only file system', {'heartbeatFailed', 'started', 'ended'}};
+  for k = 1:size(cases, 1)
+    brelk_test_reset();
+    clock = brelk_test_clock();
+    cam = brelk_camera('SIM-MONO', 'Clock', @() clock.read(), 'StartTime', '2026-12-13T20:00:00Z');
+    folder = tempname();
+    mkdir(folder);
+    heart = fullfile(folder, 'beat.json');
+    file = [tempname() '.jsonl'];
+    cleanup = onCleanup(@() remove(folder, file));
+    told = {};
+    seq = brelk.Sequence({[], 120, 3}, 'Journal', file, 'Heartbeat', heart, 'AtEnd', 'none', 'ProgressFcn', [], ...
+                         'EventFcn', @(e) tell(e));
+    if cases{k, 2} > 0
+      clock.when(brelksim('now') + cases{k, 2}, @() remove(folder));
+    else
+      brelkfile('script', 'replace', 'EROFS', 6);
+    end
+    lastwarn('');
+    text = evalc('seq.run(cam);');
+    brelkfile('unscript');
+    said = sprintf('Writing the heartbeat %s failed: %s', heart, cases{k, 3});
+    [message, identifier] = lastwarn();
+    check({numel(strfind(text, 'Writing the heartbeat')), identifier, message}, ...
+          {1, 'brelk:Sequence:heartbeatFailed', said}, '%s: warned once', cases{k, 1});
+    events = brelk.readLog(file);
+    own = events(strcmp({events.Event}, 'sequence'));
+    noted = own(strcmp({own.What}, 'heartbeat'));
+    check(numel(noted), 1, '%s: in the journal once', cases{k, 1});
+    check({noted.Heartbeat, noted.Reason}, {heart, cases{k, 3}}, '%s: the journal''s line', cases{k, 1});
+    names = cellfun(@(e) e.Event, told, 'UniformOutput', false);
+    failed = told{strcmp(names, 'heartbeatFailed')};
+    check({names, failed.Heartbeat, failed.Reason, failed.Message}, {cases{k, 4}, heart, ...
+          cases{k, 3}, sprintf('SIM-MONO: writing the heartbeat %s failed: %s. The night goes on.', heart, ...
+          cases{k, 3})}, '%s: the owner told once', cases{k, 1});
+    frames = seq.Frames;
+    check({seq.State, seq.Done, {frames.Result}, [frames.Index]}, {'done', 3, repmat({'completed'}, 1, 3), 1:3}, ...
+          '%s: every frame once', cases{k, 1});
+    if ~exist(folder, 'dir')
+      mkdir(folder);  % the disk back: resume checks the plan's heartbeat
+    end
+    again = brelk.Sequence.resume(file);
+    check({again.State, again.Done}, {'done', 3}, '%s: the journal resumes as done', cases{k, 1});
+    if cases{k, 2} == 0
+      beat = jsondecode(fileread(heart));
+      check({beat.State, beat.FramesDone}, {'done', 3}, 'the beat written again once the disk takes it');
+    end
+    delete(cam);  % the callbacks hold this workspace: the camera would outlive the test
+    clear cleanup;
+  end
+
+  function tell(e)
+    told{end + 1} = e;
+  end
+end
+
+function remove(folder, file)
+  confirm_recursive_rmdir(false, 'local');
+  if exist(folder, 'dir')
+    rmdir(folder, 's');
+  end
+  if nargin > 1 && exist(file, 'file')
+    delete(file);
   end
 end
 
