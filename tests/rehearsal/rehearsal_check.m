@@ -7,8 +7,10 @@ function failures = rehearsal_check(journal, runs, endings, takeovers, skips)
 %   (not killed) ended in the states endings, in order; skips of them had
 %   their warm-up cut short by a second Ctrl-C, leaving the cooler
 %   regulating at a setpoint, and every other end switched the cooler off;
-%   every planned frame completed exactly once across them, by the
-%   frames' own records and by the exposures.
+%   every planned frame (each step's frames in each of the plan's Repeat
+%   cycles) completed exactly once across them, by the frames' own records
+%   and by the exposures, and in the plan's order: cycle after cycle, step
+%   after step.
   if nargin < 4
     takeovers = 0;
   end
@@ -42,30 +44,47 @@ function failures = rehearsal_check(journal, runs, endings, takeovers, skips)
   % the format before, the first exposure after its 'frame' event.
   plan = events{plans(end)};
   counts = [plan.Steps.Count];
-  completed = zeros(numel(counts), max(counts));
+  cycles = 1;
+  if isfield(plan, 'Repeat')
+    cycles = plan.Repeat;
+  end
+  completed = zeros(numel(counts), max(counts), cycles);
+  order = zeros(0, 3);                             % [cycle step index] of each frame completed, as taken
   current = [];
   for k = 1:numel(events)
     e = events{k};
     if strcmp(e.Event, 'sequence')
       current = [];
       if strcmp(e.What, 'frame')
-        current = [e.Step, e.Index];
+        current = [e.Step, e.Index, 1];
       end
     elseif strcmp(e.Event, 'exposure') && (isfield(e, 'Step') || ~isempty(current))
       if isfield(e, 'Step')
-        current = [e.Step, e.Index];
+        current = [e.Step, e.Index, 1];
       end
-      completed(current(1), current(2)) = completed(current(1), current(2)) + strcmp(e.Result, 'completed');
+      if isfield(e, 'Cycle')
+        current(3) = e.Cycle;
+      end
+      if strcmp(e.Result, 'completed')
+        completed(current(1), current(2), current(3)) = completed(current(1), current(2), current(3)) + 1;
+        order(end + 1, :) = current([3 1 2]);  %#ok<AGROW>
+      end
       current = [];
     end
   end
-  for s = 1:numel(counts)
-    failures = failures + expect(all(completed(s, 1:counts(s)) == 1), 'step %d: frames completed %s times', s, ...
-                                 mat2str(completed(s, 1:counts(s))));
+  for c = 1:cycles
+    for s = 1:numel(counts)
+      failures = failures + expect(all(completed(s, 1:counts(s), c) == 1), ...
+                                   'cycle %d, step %d: frames completed %s times', c, s, ...
+                                   mat2str(completed(s, 1:counts(s), c)));
+    end
   end
+  failures = failures + expect(isequal(order, sortrows(order)), 'frames completed out of the plan''s order: %s', ...
+                               mat2str(order));
   exposures = events(cellfun(@(e) kind(e, 'exposure'), events));
   done = sum(cellfun(@(e) strcmp(e.Result, 'completed'), exposures));
-  failures = failures + expect(done == sum(counts), 'exposures completed: %d, planned %d', done, sum(counts));
+  failures = failures + expect(done == sum(counts) * cycles, 'exposures completed: %d, planned %d', done, ...
+                               sum(counts) * cycles);
   % Every run's end: the state it ended in, the cooler off before it, or
   % regulating where a second Ctrl-C cut the warm-up short.
   states = events(cellfun(@(e) kind(e, 'sequence', 'state') && ~strcmp(e.State, 'running'), events));
@@ -94,8 +113,9 @@ function failures = rehearsal_check(journal, runs, endings, takeovers, skips)
     end
   end
   failures = failures + expect(cut == skips, 'ends cut short by a second Ctrl-C: %d, expected %d', cut, skips);
-  fprintf('rehearsal: %d lines (%d half), %d runs ending %s, %d locks taken over, %d ends cut short, %d frames completed once each\n', ...
-          numel(lines), numel(broken), numel(plans), strjoin(ends, ', '), numel(locks), cut, done);
+  fprintf(['rehearsal: %d lines (%d half), %d runs ending %s, %d locks taken over, %d ends cut short, %d frames ' ...
+           'in %d cycles completed once each, in order\n'], numel(lines), numel(broken), numel(plans), ...
+          strjoin(ends, ', '), numel(locks), cut, done, cycles);
 end
 
 function tf = kind(e, event, what)

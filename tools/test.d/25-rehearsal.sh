@@ -11,7 +11,10 @@
 # parse, and each night that ended have switched the cooler off, or (the
 # warm-up cut short) say it left it regulating. Where this machine lets us
 # mount a tmpfs, a night whose journal fills it ends with journalFailed and
-# is resumed, once there is room, with no frame taken twice.
+# is resumed, once there is room, with no frame taken twice. Then a cycled
+# night (Repeat 3 over two filters) is killed with kill -9 in its second
+# cycle; resumed, it goes on in that cycle, each frame of each cycle taken
+# once, in order.
 set -euo pipefail
 source tools/lib.sh
 need_packages cmake make g++ binutils octave liboctave-dev
@@ -131,4 +134,24 @@ if mount -t tmpfs -o size=64k tmpfs "$probe" 2>/dev/null; then
 else
   echo "rehearsal: no tmpfs can be mounted here: the full disk is left to the suite's scripted one"
 fi
+# A cycled night (L, L, Ha, Ha, three times over) killed with kill -9 in its
+# second cycle: resumed, it goes on in that cycle, and across the two runs
+# each frame of each cycle is completed once, in the plan's order.
+journal=$work/cycled.jsonl
+cycled_start=$SECONDS
+cycled() { octave "rehearse_night('$journal', $scale, [], [], 3);"; }
+cycle_of() { grep -o '"Cycle":[0-9]*' | cut -d: -f2; }
+cycled & pid=$!
+await 5                              # the first frame of cycle 2
+sleep 0.2                            # into its second
+kill -9 "$pid"
+wait "$pid" 2>/dev/null || true
+killed=$(grep '"What":"frame"' "$journal" | tail -1 | cycle_of)
+[ "$killed" = 2 ] || { echo "rehearsal: the cycled night was killed in cycle ${killed:-none}, not 2" >&2; exit 1; }
+(cycled)
+from=$(grep -n '"What":"plan"' "$journal" | tail -1 | cut -d: -f1)
+resumed=$(awk -v from="$from" 'NR >= from && /"What":"frame"/ { print; exit }' "$journal" | cycle_of)
+[ "$resumed" = 2 ] || { echo "rehearsal: the cycled night resumed in cycle ${resumed:-none}, not 2" >&2; exit 1; }
+(octave "exit(rehearsal_check('$journal', 2, {'done'}, 1, 0) > 0);")
+echo "rehearsal: the cycled night, killed in cycle 2, went on in it ($((SECONDS - cycled_start)) s)"
 echo "rehearsal: $((SECONDS - start)) s"
