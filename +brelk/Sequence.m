@@ -31,16 +31,18 @@ classdef Sequence < handle
 %     seq = brelk.Sequence.resume('night.jsonl');
 %     seq.run(cam);                      % only the frames not yet done
 %   A night from dusk to dawn, rehearsed in seconds on the simulator's
-%   manual clock (drop 'Rehearse' and 'StartTime' for the real night):
+%   manual clock (drop 'Rehearse' and 'StartTime' for the real night),
+%   told in a line an event rather than a line a frame:
 %     cam = brelk.Camera('SIM-MONO', 'Rehearse', true, ...
-%                        'StartTime', '2026-12-13T12:00:00Z');
+%                        'StartTime', '2026-12-13T12:00:00Z', 'ProgressFcn', []);
 %     cam.FilterWheel.Names(1:4) = {'L', 'R', 'G', 'B'};
-%     seq = brelk.Sequence({'L', 300, 1; 'R', 300, 1; 'G', 300, 1; 'B', 300, 1}, ...
+%     seq = brelk.Sequence({'L', 600, 1; 'R', 600, 1; 'G', 600, 1; 'B', 600, 1}, ...
 %             'Repeat', Inf, 'StartAt', 'dusk', 'EndAt', 'dawn', 'Site', [48.1 11.6], ...
 %             'CoolTo', -10, 'CoolingRate', 2, 'Heartbeat', 'night.json', ...
-%             'EventFcn', @(e) disp(e.Message));
+%             'EventFcn', @(e) disp(e.Message), 'ProgressFcn', []);
 %     seq.run(cam);   % waits for dusk, cools 25 min ahead, L R G B L... until dawn
-%   (examples/night_sky.m runs such a night, telling each event in a line.)
+%     seq.Done'       % 18 18 17 17: 70 frames in 18 cycles
+%   (examples/night_sky.m runs such a night.)
 %
 %   Options (names are char rows or string scalars, whatever their case;
 %   [] gives an option its default):
