@@ -5,7 +5,7 @@ function parts = fuzz_layer_generator()
 % text a failure shows, whether the layer must refuse it, the wait's budget),
 % inputs of every class with the rules the layer's help gives them, and the
 % SDK faults brelksim scripts, between steps and from inside the 'Clock'.
-% Every draw of rand is here, in the order the steps make them.
+% Its draws of rand come in the order the steps make them, as the seed says.
   persistent handles
   if isempty(handles)
     handles = struct('describe', @describe, ...
