@@ -71,9 +71,12 @@ foreach(folder IN LISTS BRELK_TOOLBOX_FOLDERS)
   file(COPY ${SOURCE}/${folder} DESTINATION ${src})
 endforeach()
 # The suite, which the package installs for pkg test brelk (its test block
-# is in pkg_test_suite.m), with the packaging files its tests read.
-file(COPY ${SOURCE}/tests/octave DESTINATION ${src}/tests FILES_MATCHING PATTERN "*.m" PATTERN "*.csv")
-file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX DESTINATION ${src}/tests/octave)
+# is in pkg_test_suite.m), with the packaging files its tests read beside
+# its helpers (brelk_packaging_file).
+foreach(part IN ITEMS support functions layer)
+  file(COPY ${SOURCE}/tests/${part} DESTINATION ${src}/tests FILES_MATCHING PATTERN "*.m" PATTERN "*.csv")
+endforeach()
+file(COPY ${packaging}/DESCRIPTION ${packaging}/INDEX DESTINATION ${src}/tests/support)
 
 file(REMOVE ${TARBALL})
 execute_process(COMMAND ${CMAKE_COMMAND} -E tar czf ${TARBALL} brelk

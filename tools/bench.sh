@@ -65,7 +65,7 @@ record() {
   echo
   echo "== GNU Octave: reading a night's record back against the jsondecode floor, interleaved rounds, the best counting"
   octave-cli --no-init-file --no-history --quiet --eval \
-    "addpath('benchmarks/octave', 'tests/octave'); bench_record('$octave_build/mex', [${BRELK_BENCH_RECORD_SIZES:-1000 10000 100000}], ${BRELK_BENCH_RECORD_ROUNDS:-5});"
+    "addpath('benchmarks/octave', 'tests/support'); bench_record('$octave_build/mex', [${BRELK_BENCH_RECORD_SIZES:-1000 10000 100000}], ${BRELK_BENCH_RECORD_ROUNDS:-5});"
 }
 
 if [ "$only" = layer ]; then

@@ -71,4 +71,4 @@ tail -n 3 "$work/unit.log"
 
 # brelk_install as a MATLAB user runs it, in octave-cli: the path handling.
 octave-cli --no-init-file --no-history --quiet \
-  --eval "addpath('$PWD/tests/windows', '$PWD/tests/octave'); check_release_install('$folder');"
+  --eval "addpath('$PWD/tests/windows', '$PWD/tests/support'); check_release_install('$folder');"

@@ -8,7 +8,7 @@
 set -euo pipefail
 bash tests/portable/check-portable-test.sh
 mapfile -d '' files < <(find . \( -path './build*' -o -path './.*' -o -path ./tmp \
-                             -o -path ./tests/octave/string_standin \) -prune \
+                             -o -path ./tests/support/string_standin \) -prune \
                           -o -name '*.m' -print0 | sort -z)
 perl tools/check-portable.pl "${files[@]}"
 echo "portability: ${#files[@]} .m files checked"

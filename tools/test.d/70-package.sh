@@ -65,11 +65,15 @@ esac
 bash tools/check-exports.sh "$folder" mex
 check_toolbox_folder "$folder"
 # The whole suite through pkg test brelk, as a user runs it: the test block
-# of every installed file, the suite's own (tests/octave/pkg_test_suite.m)
+# of every installed file, the suite's own (tests/support/pkg_test_suite.m)
 # running the suite the package installed, as in the sources, on the
 # package. pkg test reports failures without failing, so its summary is
 # read; it writes fntests.log where it is run.
-diff -r -x doc-cache -x DESCRIPTION -x INDEX tests/octave "$folder/tests/octave"
+[ "$(ls -I doc-cache "$folder/tests" | tr '\n' ' ')" = "functions layer support " ] \
+  || { echo "the package's tests/ holds $(ls -I doc-cache "$folder/tests" | tr '\n' ' '), not the suite's three folders" >&2; exit 1; }
+for part in support functions layer; do
+  diff -r -x doc-cache -x DESCRIPTION -x INDEX "tests/$part" "$folder/tests/$part"
+done
 echo "--- pkg test brelk"
 tested=$(cd "$work" && octave --eval "pkg('local_list', '$prefix/octave_packages'); pkg('test', 'brelk');" 2>&1) || true
 printf '%s\n' "$tested" | grep -Ev '^ *$|have no tests|contributing tests|fntests.log'

@@ -12,8 +12,13 @@ function [failed, skipped] = run_tests(folder, filter)
 %   run_tests(folder, filter) runs only the files whose name contains
 %   filter, e.g. run_tests('', 'camera').
 %
-%   In MATLAB, with the toolbox built by brelk_build:
-%     addpath(fullfile(pwd, 'build-matlab-mex', 'brelk'), fullfile(pwd, 'tests', 'octave'));
+%   The suite's test files are in three folders beside each other: support
+%   (this runner, its helpers and their own test), functions (the MEX
+%   functions) and layer (the +brelk layer). Only this folder need be on the
+%   path: the runner adds the others.
+%
+%   In MATLAB, from the checkout's top, with the toolbox built by brelk_build:
+%     addpath(fullfile(pwd, 'build-matlab-mex', 'brelk'), fullfile(pwd, 'tests', 'support'));
 %     run_tests
 %
 %   With the simulated camera, every test starts on freshly reset simulated
@@ -45,7 +50,8 @@ function [failed, skipped] = run_tests(folder, filter)
     cd(here);
     addpath(folder);
   end
-  addpath(suite);
+  folders = fullfile(fileparts(suite), {'support', 'functions', 'layer'});
+  addpath(folders{:});
   toolbox = fileparts(which('BRELK_4_InitCamera'));
   same = @strcmp;
   if ispc
@@ -61,7 +67,10 @@ function [failed, skipped] = run_tests(folder, filter)
   back = onCleanup(@() cd(here));  %#ok<NASGU> goes back on return
   simulated = exist('brelksim') == 3;  %#ok<EXIST> a MEX function only
 
-  files = dir(fullfile(suite, 'test_*.m'));
+  files = [];
+  for k = 1:numel(folders)
+    files = [files; dir(fullfile(folders{k}, 'test_*.m'))];  %#ok<AGROW>
+  end
   passed = 0;
   failed = 0;
   skipped = 0;

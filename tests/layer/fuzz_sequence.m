@@ -17,12 +17,14 @@ function fuzz_sequence(seed, nights, first)
 % naming the command that replays the night alone: fuzz_sequence(seed,
 % night, night).
 %
-%   octave-cli --eval "addpath('<build>/mex', 'tests/octave'); fuzz_sequence(1, 40)"
+%   octave-cli --eval "addpath('<build>/mex', 'tests/layer'); fuzz_sequence(1, 40)"
   if nargin < 3 || isempty(first)
     first = 1;
   end
+  suite = fileparts(mfilename('fullpath'));
+  addpath(fullfile(fileparts(suite), 'support'), '-end');  % the suite's helpers: brelk_camera, brelk_test_clock
   here = pwd;
-  cd(fileparts(mfilename('fullpath')));  % the toolbox's +brelk, not a checkout's
+  cd(suite);  % the toolbox's +brelk, not a checkout's
   back = onCleanup(@() cd(here));  %#ok<NASGU>
   % Warned as a bad night warns: the disk, and an end the faults broke.
   quiet = [warning('query', 'brelk:Camera:recordFailed'), warning('query', 'brelk:Sequence:endFailed')];

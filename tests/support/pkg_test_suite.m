@@ -1,6 +1,6 @@
 function pkg_test_suite
 %PKG_TEST_SUITE The suite on the installed Octave package: pkg test brelk.
-%   The Octave package installs this suite in tests/octave of its folder.
+%   The Octave package installs this suite in tests/ of its folder.
 %   pkg test brelk runs the test blocks of every file in the package; the
 %   one below runs the whole suite (run_tests) on the package's own
 %   functions, with the simulated camera the package is built with: every
@@ -19,7 +19,7 @@ end
 
 function [failed, skipped] = run_installed()
   toolbox = fileparts(which('BRELK_4_InitCamera'));
-  suite = fullfile(toolbox, 'tests', 'octave');
+  suite = fullfile(toolbox, 'tests', 'support');
   if isempty(toolbox) || ~exist(fullfile(suite, 'run_tests.m'), 'file')
     error('brelk_suite:notInstalled', 'no installed package with its suite: pkg load brelk first');
   end

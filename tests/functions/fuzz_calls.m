@@ -10,7 +10,9 @@ function fuzz_calls(seed, calls)
 % seed is printed first: the same seed and count replay the same calls, and
 % BRELK_FUZZ_VERBOSE=1 prints each call before it is made.
 %
-%   octave-cli --eval "addpath('<build>/mex', 'tests/octave'); fuzz_calls(1, 30000)"
+%   octave-cli --eval "addpath('<build>/mex', 'tests/functions'); fuzz_calls(1, 30000)"
+  % The suite's helpers: brelk_functions, brelk_unread_outputs.
+  addpath(fullfile(fileparts(fileparts(mfilename('fullpath'))), 'support'), '-end');
   fprintf('Octave fuzz: seed %d, %d calls\n', seed, calls);
   rand('twister', seed);
   verbose = strcmp(getenv('BRELK_FUZZ_VERBOSE'), '1');
