@@ -320,6 +320,7 @@ classdef Camera < brelk.internal.Object
     Cooler = []
     Exposure = []
     Wheel = []
+    Actions = []        % what spans the parts: Reconnect, and the steps of Closing
   end
 
   methods
@@ -330,13 +331,9 @@ classdef Camera < brelk.internal.Object
         checks.raise('invalidValue', 'Give the camera ID: brelk.Camera(''SIM-MONO'').');
       end
       obj.ID = checks.text('The camera ID', id);
-      parts = brelk.internal.cameraParts(checks, obj.ID, varargin);
-      [obj.Device, obj.Waiter, obj.Cooler, obj.Exposure, obj.Settings, obj.Wheel] = deal(parts.Device, ...
-        parts.Waiter, parts.Cooler, parts.Exposure, parts.Settings, parts.Wheel);
-      [obj.IsColor, obj.BayerPattern, obj.Sensor] = deal(parts.Info.IsColor, parts.Info.BayerPattern, parts.Info.Sensor);
-      opts = parts.Options;
-      [obj.ReadMode, obj.StreamMode, obj.ExposureUnit, obj.WarmUp] = deal(opts.ReadMode, opts.StreamMode, ...
-        opts.ExposureUnit, opts.WarmUpOnClose);
+      [obj.Device, obj.Waiter, obj.Cooler, obj.Exposure, obj.Settings, obj.Wheel, obj.Actions, own] = ...
+        brelk.internal.cameraParts(checks, obj.ID, varargin);
+      [obj.IsColor, obj.BayerPattern, obj.Sensor, obj.ReadMode, obj.StreamMode, obj.ExposureUnit, obj.WarmUp] = own{:};
     end
 
     function value = get.FilterWheel(obj)
@@ -585,12 +582,9 @@ classdef Camera < brelk.internal.Object
     end
 
     function value = get.PercentCompleted(obj)
-      if obj.isOpen()
-        value = obj.Exposure.percentAt(obj.Device.now(obj.Checks), true);
-      elseif isempty(obj.Exposure)
-        value = 0;
-      else
-        value = obj.Exposure.Percent;
+      value = 0;
+      if ~isempty(obj.Exposure)
+        value = obj.Exposure.percentNow(obj.isOpen());
       end
     end
 
@@ -638,15 +632,10 @@ classdef Camera < brelk.internal.Object
     %   cam.expose(seconds, 'Timeout', t, 'ProgressFcn', f) passes a timeout
     %   (default Inf) and a progress function for the wait ([] for none).
       obj.ensureOpen();
-      checks = obj.Checks;
       if nargin < 2
-        checks.raise('invalidValue', 'expose needs the exposure time in seconds.');
+        obj.Checks.raise('invalidValue', 'expose needs the exposure time in seconds.');
       end
-      opts = checks.options({
-        'Timeout',     Inf, 'seconds'
-        'ProgressFcn', obj.Waiter.ProgressFcn, 'progress'}, varargin);
-      obj.Exposure.begin(seconds, obj.Wheel);
-      obj.Exposure.wait(opts.Timeout, opts.ProgressFcn);
+      obj.Exposure.expose(seconds, varargin, obj.Wheel);
     end
 
     function abortExposure(obj)
@@ -718,13 +707,7 @@ classdef Camera < brelk.internal.Object
     %   exposure under way is lost: its record in Exposures says 'failed'.
     %   A step that fails raises its error; reconnect can be called again.
       obj.ensureOpen();
-      device = obj.Device;
-      checks = obj.Checks;
-      device.reopen(checks, obj.ReadMode, obj.StreamMode);
-      obj.Exposure.lost(device.now(checks));
-      obj.Settings.reapply(device, checks);
-      obj.Cooler.resume(device, checks);
-      device.note('state', struct('Part', 'camera', 'State', 'reconnected'));
+      obj.Actions.Reconnect();
     end
 
     function close(obj)
@@ -744,10 +727,7 @@ classdef Camera < brelk.internal.Object
       if isempty(obj.Device) || obj.Closed
         return;
       end
-      [device, checks, exposure, cooler, waiter] = deal(obj.Device, obj.Checks, obj.Exposure, obj.Cooler, obj.Waiter);
-      device.close(checks, {'Abort', @() exposure.abort(); 'Live', @() exposure.stopLive()
-                            'WarmUp', @() cooler.warmUp(device, checks, waiter, {})
-                            'Off', @() cooler.off(device, checks)}, cooler.Used && obj.WarmUp);
+      obj.Device.close(obj.Checks, obj.Actions.Closing, obj.Cooler.Used && obj.WarmUp);
       obj.Closed = true;
       if ~isempty(obj.Wheel)
         obj.Wheel.detach();
@@ -792,19 +772,10 @@ classdef Camera < brelk.internal.Object
     %   It works after close too. An empty log raises
     %   brelk:Camera:invalidOperation. brelk.plotNight draws the same from
     %   a journal or a 'LogFile', with a sequence's retries.
-      readings = obj.TemperatureLog;
-      if isempty(readings.Time)
-        obj.Checks.raise('invalidOperation', ...
-                         'No temperature of %s has been read yet: there is nothing to plot.', obj.ID);
-      end
       if nargin < 2
-        f = figure();
-      elseif ~(isscalar(f) && ishghandle(f) && strcmp(get(f, 'Type'), 'figure'))
-        obj.Checks.raise('invalidValue', 'plotTemperature takes a figure, such as figure(''Visible'', ''off'').');
+        f = [];  % a new figure, once there is something to draw
       end
-      night = brelk.internal.cameraNight(obj.ID, obj.Device.Recorder.StartTime, readings, obj.Exposures, obj.Log, ...
-                                         obj.Cooler.Tolerance);
-      f = brelk.internal.nightPlot(f, night);
+      f = brelk.internal.cameraNight(obj, obj.Checks, nargin < 2, f, obj.Device, obj.Cooler);
     end
 
 
@@ -837,13 +808,8 @@ classdef Camera < brelk.internal.Object
         s = reshape([s{:}], size(obj));
         return;
       end
-      s = struct('ID', obj.ID, 'Open', obj.isOpen(), 'IsColor', obj.IsColor, 'BayerPattern', obj.BayerPattern, ...
-                 'Sensor', obj.Sensor, 'ReadMode', obj.ReadMode, 'StreamMode', obj.StreamMode, ...
-                 'ExposureUnit', obj.ExposureUnit, 'Settings', struct());
-      if ~isempty(obj.Settings)
-        s.Settings = obj.Settings.Values;
-      end
-      s = brelk.internal.cameraView('struct', s, obj.Device, obj.Cooler, obj.Wheel, obj.Exposure);
+      s = brelk.internal.cameraView('struct', {obj.ID, obj.isOpen(), obj.IsColor, obj.BayerPattern, obj.Sensor, ...
+        obj.ReadMode, obj.StreamMode, obj.ExposureUnit}, obj.Settings, obj.Device, obj.Cooler, obj.Wheel, obj.Exposure);
     end
   end
 
@@ -889,8 +855,7 @@ classdef Camera < brelk.internal.Object
   % to, without moving.
   methods (Hidden)
     function [count, record] = exposuresSince(obj, before)
-      count = 0;
-      record = [];
+      [count, record] = deal(0, []);
       if ~isempty(obj.Exposure)
         [count, record] = obj.Exposure.since(before, obj.isOpen());
       end
@@ -941,8 +906,7 @@ classdef Camera < brelk.internal.Object
     end
 
     function [mode, setpoint] = coolerNow(obj)
-      mode = 'off';
-      setpoint = [];
+      [mode, setpoint] = deal('off', []);
       if ~isempty(obj.Cooler)
         [mode, setpoint] = obj.Cooler.held(obj.isOpen());
       end

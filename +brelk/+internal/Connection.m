@@ -79,6 +79,11 @@ classdef Connection < handle
       seconds = obj.Recorder.since(t);
     end
 
+    function text = utc(obj, t)
+    %UTC The raw time t as the record's UTC text (see Recorder.utc).
+      text = obj.Recorder.utc(t);
+    end
+
     function t = now(obj, checks)
     %NOW The clock's reading now: raw, checked (raises invalidOperation).
       try

@@ -29,8 +29,8 @@ classdef Device < brelk.internal.Connection
     function obj = Device(checks, id, read, verbose, startTime)
     %DEVICE As a Connection (see there).
       obj = obj@brelk.internal.Connection(checks, id, read, verbose, startTime);
-      rows = settingRows(0);
-      obj.Setters = cell2struct(rows(:, 2), rows(:, 1), 1);
+      known = settingRows(0);
+      obj.Setters = cell2struct(known(:, 2), known(:, 1), 1);
     end
 
     % --- opening and closing ------------------------------------------------
@@ -88,14 +88,15 @@ classdef Device < brelk.internal.Connection
     end
 
     function abandon(obj, checks)
-    %ABANDON A Camera whose connecting failed: what it opened is closed
-    %   again when no other Camera is open (closing releases the SDK, and so
-    %   every camera), and it is counted out.
+    %ABANDON A Camera whose connecting failed: it is counted out, and what
+    %   it opened is closed again when no other Camera is open (closing
+    %   releases the SDK, and so every camera). Counted out first: no Camera
+    %   is left to do it when the closing call fails too.
       [same, others] = obj.others();
+      obj.leave();
       if obj.Opened && same == 0 && others == 0
         obj.call(checks, 'BRELK_11_CloseCamera');
       end
-      obj.leave();
     end
 
     function close(obj, checks, steps, warm)
@@ -237,11 +238,11 @@ classdef Device < brelk.internal.Connection
   end
 
   methods (Static, Hidden)
-    function rows = settings(exposureUnit)
+    function known = settings(exposureUnit)
     %SETTINGS The table of settings, one row each: name, function, check,
     %   camera units per unit (0: passed as it is), and what a refusal says
     %   was not taken. The one list of them (see brelk.internal.Settings).
-      rows = settingRows(exposureUnit);
+      known = settingRows(exposureUnit);
     end
   end
 
@@ -314,8 +315,8 @@ end
 % (0: as it is; unit: the exposure time's), and what the camera did not
 % take when it refuses, each %g an input. A new setting is a row here, its
 % module, and the brelk.Camera property that writes through it.
-function rows = settingRows(unit)
-  rows = {
+function known = settingRows(unit)
+  known = {
     'Gain',              'BRELK_6_SetGain',           'real',     0,    'the gain %g'
     'Offset',            'BRELK_6_SetOffset',         'real',     0,    'the offset %g'
     'ExposureTime',      'BRELK_6_SetExposeTime',     'positive', unit, 'the exposure time of %g camera units'

@@ -93,7 +93,7 @@ classdef Exposure < handle
         setpoint = NaN;
       end
       values = settings.Values;
-      record = newRecord(device.Recorder.utc(device.Time), device.since(device.Time), asked, filter, slot, ...
+      record = newRecord(device.utc(device.Time), device.since(device.Time), asked, filter, slot, ...
                          temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
       try
         if isempty(values.ExposureTime) || values.ExposureTime ~= seconds  % isequal: far more dear
@@ -106,7 +106,7 @@ classdef Exposure < handle
       end
       % Timed from after the call returned: never shorter than the camera's.
       t = device.now(checks);
-      record.Start = device.Recorder.utc(t);
+      record.Start = device.utc(t);
       record.Time = device.since(t);
       obj.started(t, seconds, record);
       device.note('state', struct('Part', 'exposure', 'State', 'exposing', 'Duration', seconds), t, true);
@@ -131,6 +131,16 @@ classdef Exposure < handle
           rethrow(err);
         end
       end
+    end
+
+    function expose(obj, seconds, args, wheel)
+    %EXPOSE begin, then wait, with the options args 'Timeout' and
+    %   'ProgressFcn' (brelk.Camera's expose).
+      opts = obj.Checks.options({
+        'Timeout',     Inf, 'seconds'
+        'ProgressFcn', obj.Waiter.ProgressFcn, 'progress'}, args);
+      obj.begin(seconds, wheel);
+      obj.wait(opts.Timeout, opts.ProgressFcn);
     end
 
     function frame(obj, seconds, tag, progress, wheel)
@@ -246,6 +256,15 @@ classdef Exposure < handle
         percent = share(t, obj.Start, obj.Duration);
       else
         percent = obj.Percent;
+      end
+    end
+
+    function percent = percentNow(obj, open)
+    %PERCENTNOW brelk.Camera's PercentCompleted: as the clock tells while the
+    %   camera is open, else where the last exposure ended.
+      percent = obj.Percent;
+      if open
+        percent = obj.percentAt(obj.Device.now(obj.Checks), true);
       end
     end
 

@@ -1,14 +1,16 @@
-function parts = cameraParts(checks, id, args)
+function [device, waiter, cooler, exposure, settings, wheel, actions, own] = cameraParts(checks, id, args)
 %CAMERAPARTS The parts of a brelk.Camera, wired and connected (internal).
-%   parts = cameraParts(checks, id, args) reads the options args (see help
+%   [device, waiter, cooler, exposure, settings, wheel, actions, own] =
+%   cameraParts(checks, id, args) reads the options args (see help
 %   brelk.Camera), makes the camera's parts, each given the others it
-%   needs, and connects the camera: a struct of Device, Waiter, Cooler,
-%   Exposure, Settings, Wheel ([] without one), the camera's Info (Sensor,
-%   IsColor, BayerPattern, Wheel) and the options read (Options). The
-%   parts' callbacks reach the other parts, never the Camera: a part
-%   holding the Camera would keep it from being deleted. Where connecting
-%   fails, what it opened is closed again (see Device.abandon) and the
-%   error is raised.
+%   needs, and connects the camera. wheel: the brelk.FilterWheel, [] without
+%   one. actions: what spans the parts, Reconnect() and the steps of
+%   Closing (see Device.close). own: the Camera's IsColor, BayerPattern,
+%   Sensor, ReadMode, StreamMode, ExposureUnit and WarmUpOnClose, in a
+%   cell. The parts' callbacks reach the other parts, never the Camera: a
+%   part holding the Camera would keep it from being deleted. Where
+%   connecting fails, what it opened is closed again (see Device.abandon)
+%   and the error is raised.
   [opts, given] = checks.options({
     'ReadMode',      0,     @(name, value) checks.number(name, value, 'whole', [0 2147483647])
     'StreamMode',    0,     @(name, value) checks.number(name, value, 'whole', [0 255])
@@ -40,15 +42,14 @@ function parts = cameraParts(checks, id, args)
   interval = opts.TemperatureInterval;
   waiter.Between = @(t, component) cooler.keepUp(device, component, t, interval);
   exposure = brelk.internal.Exposure(device, checks, cooler, settings, waiter);
-  parts = struct('Device', device, 'Waiter', waiter, 'Cooler', cooler, 'Exposure', exposure, ...
-                 'Settings', settings, 'Wheel', [], 'Info', [], 'Options', opts);
+  wheel = [];
   try
     info = device.open(checks, opts.ReadMode, opts.StreamMode);
     settings.bound(info.Sensor.EffectiveArea);
     slots = 0;
     if info.Wheel
-      parts.Wheel = brelk.FilterWheel(checks, device, waiter, exposure);
-      slots = parts.Wheel.SlotCount;
+      wheel = brelk.FilterWheel(checks, device, waiter, exposure);
+      slots = wheel.SlotCount;
     end
     device.note('state', struct('Part', 'camera', 'State', 'connected', 'IsColor', info.IsColor, ...
                                 'BayerPattern', info.BayerPattern, 'WheelSlots', slots));
@@ -56,7 +57,22 @@ function parts = cameraParts(checks, id, args)
     device.abandon(checks);
     rethrow(err);
   end
-  parts.Info = info;
+  own = {info.IsColor, info.BayerPattern, info.Sensor, opts.ReadMode, opts.StreamMode, opts.ExposureUnit, ...
+         opts.WarmUpOnClose};
+  actions.Reconnect = @() reconnect(device, checks, exposure, settings, cooler, opts.ReadMode, opts.StreamMode);
+  actions.Closing = {'Abort', @() exposure.abort(); 'Live', @() exposure.stopLive()
+                     'WarmUp', @() cooler.warmUp(device, checks, waiter, {}); 'Off', @() cooler.off(device, checks)};
+end
+
+% The camera opened anew by its ID, as it was: an exposure under way is
+% lost, and every setting it had accepted and the cooler's setpoint or
+% power are sent again.
+function reconnect(device, checks, exposure, settings, cooler, readMode, streamMode)
+  device.reopen(checks, readMode, streamMode);
+  exposure.lost(device.now(checks));
+  settings.reapply(device, checks);
+  cooler.resume(device, checks);
+  device.note('state', struct('Part', 'camera', 'State', 'reconnected'));
 end
 
 % The 'Clock' and 'Pause' of a rehearsal: the simulator's manual clock,

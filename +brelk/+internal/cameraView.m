@@ -1,10 +1,10 @@
 function s = cameraView(what, s, varargin)
 %CAMERAVIEW A brelk.Camera as disp and struct show it, without a camera call (internal).
-%   s = cameraView('struct', s, device, cooler, wheel, exposure) completes
-%   the struct s of what the Camera itself holds (ID, Open, IsColor,
-%   BayerPattern, Sensor, ReadMode, StreamMode, ExposureUnit, Settings)
-%   with what its parts last saw (see help brelk.Camera.struct); device []
-%   for a Camera loaded from a file, which shows what was saved.
+%   s = cameraView('struct', own, settings, device, cooler, wheel, exposure)
+%   is brelk.Camera's struct: own the Camera's ID, Open, IsColor,
+%   BayerPattern, Sensor, ReadMode, StreamMode and ExposureUnit, in a cell,
+%   then its parts (see help brelk.Camera.struct); a Camera loaded from a
+%   file has only its settings, and shows what was saved.
 %   cameraView('show', s, loaded, cooler, wheel) prints that struct as
 %   disp does.
   switch what
@@ -15,7 +15,12 @@ function s = cameraView(what, s, varargin)
   end
 end
 
-function s = snapshot(s, device, cooler, wheel, exposure)
+function s = snapshot(own, settings, device, cooler, wheel, exposure)
+  s = cell2struct([own, {struct()}], {'ID', 'Open', 'IsColor', 'BayerPattern', 'Sensor', 'ReadMode', 'StreamMode', ...
+                                      'ExposureUnit', 'Settings'}, 2);
+  if ~isempty(settings)
+    s.Settings = settings.Values;
+  end
   open = s.Open;
   s.Temperature = NaN;
   s.CoolerPower = NaN;
@@ -31,7 +36,7 @@ function s = snapshot(s, device, cooler, wheel, exposure)
   if isempty(device)
     return;  % loaded from a file: what was saved, and nothing else
   end
-  utc = @(t) device.Recorder.utc(t);
+  utc = @(t) device.utc(t);
   [s.Temperature, s.CoolerPower, t] = cooler.lastReading();
   if ~isnan(t)
     s.TemperatureRead = utc(t);
