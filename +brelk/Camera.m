@@ -851,8 +851,9 @@ classdef Camera < brelk.internal.Object
   %       temperature reading ([] for none): a heartbeat, a humidity guard
   %   holdCooler()             a warm-up cut short: the cooler regulates on
   %       at the setpoint the camera holds, never switched off cold
-  % And of its FilterWheel: slotFor(slotOrName), the slot moveTo would turn
-  % to, without moving.
+  % And of its FilterWheel: slot = slotFor(slotOrName), the slot moveTo
+  % would turn to, without moving; raises brelk:FilterWheel:invalidValue
+  % for a slot out of range or a name unknown or ambiguous.
   methods (Hidden)
     function [count, record] = exposuresSince(obj, before)
       [count, record] = deal(0, []);

@@ -240,6 +240,9 @@ classdef FilterWheel < brelk.internal.Object
   end
 
 
+  % lastRead is what brelk.Camera's disp and struct show; slotFor is part of
+  % what a brelk.Sequence drives the camera with (see the comment before
+  % brelk.Camera's Hidden methods).
   methods (Hidden)
     function [slot, name, known] = lastRead(obj)
     %LASTREAD The slot the wheel was at when last read and its name, without

@@ -12,9 +12,10 @@ classdef Device < brelk.internal.Connection
 %   It opens the camera, opens it anew after a dropout (reopen), and
 %   closes it.
 %
-%   The parts (Cooler, Exposure, Settings, FilterWheel) take the Device they
-%   are given and call only these methods and the Connection's clock,
-%   Time, ID and note, so that a test can hand them a stand-in.
+%   The parts (Cooler, Exposure, Settings, FilterWheel, Waiter) take the
+%   Device they are given and call only these methods and, of the
+%   Connection, ID, Time, Last, now, since, utc and note, so that a test can
+%   hand them a stand-in (tests/octave/brelk_fake_device.m).
 
   properties (SetAccess = private)
     Opened = false      % the camera opened while connecting
