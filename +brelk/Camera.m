@@ -309,20 +309,18 @@ classdef Camera < brelk.internal.Object
     Checks = []
     Settings = []
     WarmUp = true
-    Opened = false      % the camera opened while connecting
     Closed = false
-    Pending = []        % the steps of a close that failed, tried again
   end
 
-  % The parts that reach the camera: not saved, so that a Camera loaded
-  % from a file reaches none.
+  % The parts that reach the camera (brelk.internal.cameraParts wires them):
+  % not saved, so that a Camera loaded from a file reaches none.
   properties (Access = private, Transient)
-    Conn = []
+    Device = []
     Waiter = []
     Cooler = []
     Exposure = []
     Wheel = []
-    Between = []        % what every wait does between its polls: the temperature readings
+    Actions = []        % what spans the parts: Reconnect, and the steps of Closing
   end
 
   methods
@@ -332,54 +330,10 @@ classdef Camera < brelk.internal.Object
       if nargin < 1
         checks.raise('invalidValue', 'Give the camera ID: brelk.Camera(''SIM-MONO'').');
       end
-      id = checks.text('The camera ID', id);
-      [opts, given] = checks.options({
-        'ReadMode',      0,     @(name, value) checks.number(name, value, 'whole', [0 2147483647])
-        'StreamMode',    0,     @(name, value) checks.number(name, value, 'whole', [0 255])
-        'Verbose',       false, 'flag'
-        'ExposureUnit',  1e6,   'positive'
-        'WarmUpOnClose', true,  'flag'
-        'ProgressFcn',   [],    'progress'
-        'Clock',         [],    'function'
-        'Pause',         @pause, 'function'
-        'TemperatureInterval', 30, 'seconds'
-        'StartTime',     [],    @(name, value) checks.utc(name, value)
-        'LogFile',       [],    @(name, value) brelk.internal.RecordFile.absolute(checks, name, value)
-        'Rehearse',      false, 'flag'}, varargin);
-      if opts.Rehearse
-        [opts.Clock, opts.Pause] = rehearsal(checks, id, given);
-      end
-      obj.ID = id;
-      obj.ReadMode = opts.ReadMode;
-      obj.StreamMode = opts.StreamMode;
-      obj.ExposureUnit = opts.ExposureUnit;
-      obj.WarmUp = opts.WarmUpOnClose;
-      conn = brelk.internal.Connection(checks, id, opts.Clock, opts.Verbose, opts.StartTime);
-      checks.Record = conn;
-      waiter = brelk.internal.Waiter(conn, opts.Pause);
-      if given.ProgressFcn
-        waiter.ProgressFcn = opts.ProgressFcn;
-      end
-      obj.Waiter = waiter;
-      if ~isempty(opts.LogFile)
-        conn.attach(checks, opts.LogFile);
-      end
-      obj.Conn = conn;
-      obj.Settings = brelk.internal.Settings(opts.ExposureUnit);
-      cooler = conn.join(brelk.internal.Cooler());
-      obj.Cooler = cooler;
-      % The parts' own callbacks reach the other parts, never the Camera:
-      % a part holding the Camera would keep it from being deleted.
-      interval = opts.TemperatureInterval;
-      obj.Between = @(t, component) cooler.keepUp(conn, component, t, interval);
-      obj.Exposure = brelk.internal.Exposure();
-      obj.Exposure.Finisher = @(record, looking, tag) finished(record, looking, tag, cooler, conn, checks);
-      try
-        obj.connect();
-      catch err
-        obj.abandon();
-        rethrow(err);
-      end
+      obj.ID = checks.text('The camera ID', id);
+      [obj.Device, obj.Waiter, obj.Cooler, obj.Exposure, obj.Settings, obj.Wheel, obj.Actions, own] = ...
+        brelk.internal.cameraParts(checks, obj.ID, varargin);
+      [obj.IsColor, obj.BayerPattern, obj.Sensor, obj.ReadMode, obj.StreamMode, obj.ExposureUnit, obj.WarmUp] = own{:};
     end
 
     function value = get.FilterWheel(obj)
@@ -473,30 +427,29 @@ classdef Camera < brelk.internal.Object
 
     function value = get.Temperature(obj)
       obj.ensureOpen();
-      value = obj.Cooler.read(obj.Conn, obj.Checks);
+      value = obj.Cooler.read(obj.Device, obj.Checks);
     end
 
     function value = get.CoolerPower(obj)
       obj.ensureOpen();
-      value = obj.Conn.require(obj.Checks, 'BRELK_7_GetCoolerPWM');
+      value = obj.Device.power(obj.Checks);
     end
     function set.CoolerPower(obj, value)
       obj.ensureOpen();
-      value = obj.Checks.number('CoolerPower', value, 'percent');
-      obj.Cooler.fixed(obj.Conn, obj.Checks, value);
+      obj.Cooler.fixed(obj.Device, obj.Checks, obj.Checks.number('CoolerPower', value, 'percent'));
     end
 
     function value = get.Humidity(obj)
       obj.ensureOpen();
-      value = obj.Conn.require(obj.Checks, 'BRELK_7_GetHumidity');
+      value = obj.Device.humidity(obj.Checks);
     end
 
     function value = get.Pressure(obj)
       obj.ensureOpen();
-      value = obj.Conn.require(obj.Checks, 'BRELK_7_GetPressure');
+      value = obj.Device.pressure(obj.Checks);
     end
 
-    % --- cooling ----------------------------------------------------------------
+    % --- cooling (see brelk.internal.Cooler) -------------------------------------
 
     function value = get.TemperatureSetpoint(obj)
       value = [];
@@ -506,17 +459,13 @@ classdef Camera < brelk.internal.Object
     end
     function set.TemperatureSetpoint(obj, value)
       obj.ensureOpen();
-      value = obj.Checks.number('TemperatureSetpoint', value, 'celsius');
-      cooler = obj.Cooler;
-      cooler.regulate(obj.Conn, obj.Checks, value, value, 0, cooler.Tolerance, cooler.StallTime, ...
-                      cooler.SettleTime);
+      obj.Cooler.setTarget(obj.Device, obj.Checks, obj.Checks.number('TemperatureSetpoint', value, 'celsius'));
     end
 
     function value = get.CoolerState(obj)
-      if ~obj.isOpen()
-        value = 'off';
-      else
-        value = obj.Cooler.state(obj.Conn, obj.Checks);
+      value = 'off';
+      if obj.isOpen()
+        value = obj.Cooler.state(obj.Device, obj.Checks);
       end
     end
 
@@ -525,7 +474,7 @@ classdef Camera < brelk.internal.Object
         value = struct('Time', zeros(0, 1), 'Temperature', zeros(0, 1), 'Setpoint', zeros(0, 1), ...
                        'Power', zeros(0, 1));
       else
-        value = obj.Cooler.temperatureLog(obj.Conn.Origin);
+        value = obj.Cooler.temperatureLog(obj.Device.Origin);
       end
     end
 
@@ -567,36 +516,10 @@ classdef Camera < brelk.internal.Object
     %   Example
     %     cam.coolTo(-10, 'Rate', 3, 'Timeout', 1800)
       obj.ensureOpen();
-      checks = obj.Checks;
       if nargin < 2
-        checks.raise('invalidValue', 'coolTo needs the target temperature in C.');
+        obj.Checks.raise('invalidValue', 'coolTo needs the target temperature in C.');
       end
-      target = checks.number('The target temperature', target, 'celsius');
-      [opts, given] = checks.options({
-        'Rate',        0,    'nonnegative'
-        'Duration',    [],   'nonnegative'
-        'Tolerance',   0.2,  'positive'
-        'SettleTime',  30,   'nonnegative'
-        'Wait',        true, 'flag'
-        'Timeout',     Inf,  'seconds'
-        'StallTime',   120,  'positive'
-        'ProgressFcn', obj.Waiter.ProgressFcn, 'progress'}, varargin);
-      if given.Rate && given.Duration
-        checks.raise('invalidValue', 'Give coolTo a ''Rate'' or a ''Duration'', not both.');
-      end
-      cooler = obj.Cooler;
-      rate = opts.Rate / 60;
-      start = target;
-      if given.Duration || rate > 0
-        start = cooler.read(obj.Conn, checks);
-      end
-      if given.Duration
-        rate = abs(target - start) / (opts.Duration * 60);  % Duration 0: Inf, at once
-      end
-      cooler.regulate(obj.Conn, checks, target, start, rate, opts.Tolerance, opts.StallTime, opts.SettleTime);
-      if opts.Wait
-        obj.waitCooling(opts.Timeout, opts.ProgressFcn);
-      end
+      obj.Cooler.coolTo(obj.Device, obj.Checks, obj.Waiter, target, varargin);
     end
 
     function waitForTemperature(obj, tolerance, timeout)
@@ -613,26 +536,13 @@ classdef Camera < brelk.internal.Object
     %   that timed out, the camera holds the warm-up's setpoint: the wait
     %   is for its target, by the warm-up's rule, and the cooler is left on.
       obj.ensureOpen();
-      checks = obj.Checks;
-      cooler = obj.Cooler;
       if nargin < 2
         tolerance = [];
       end
       if nargin < 3
         timeout = [];
       end
-      tolerance = checks.argument('The tolerance', tolerance, 'positive', cooler.Tolerance);
-      timeout = checks.argument('The timeout', timeout, 'seconds', Inf);
-      switch cooler.Mode
-        case 'regulating'
-          cooler.again(tolerance);
-          obj.waitCooling(timeout, obj.Waiter.ProgressFcn);
-        case 'warming'
-          obj.waitWarming(tolerance, cooler.StallTime, timeout, obj.Waiter.ProgressFcn);
-        otherwise
-          checks.raise('invalidOperation', ...
-                       '%s has no temperature setpoint to wait for: use coolTo or TemperatureSetpoint.', obj.ID);
-      end
+      obj.Cooler.waitFor(obj.Device, obj.Checks, obj.Waiter, tolerance, timeout);
     end
 
     function warmUp(obj, varargin)
@@ -652,48 +562,38 @@ classdef Camera < brelk.internal.Object
     %                  the cooler is then left as it is
     %     'ProgressFcn'  for this call (see help brelk.Camera); [] for none
       obj.ensureOpen();
-      checks = obj.Checks;
-      obj.warmWait(checks.options(obj.warmUpOptions(), varargin));
-      obj.Cooler.off(obj.Conn, checks);
+      obj.Cooler.warmUp(obj.Device, obj.Checks, obj.Waiter, varargin);
+      obj.Cooler.off(obj.Device, obj.Checks);
     end
 
-    % --- exposures --------------------------------------------------------------
+    % --- exposures (see brelk.internal.Exposure) ---------------------------------
 
     function value = get.State(obj)
       % The clock only tells while a single exposure runs.
-      if obj.Closed || isempty(obj.Conn)
+      if obj.Closed || isempty(obj.Device)
         value = 'closed';
         return;
       end
       exposure = obj.Exposure;
       value = exposure.State;
       if strcmp(value, 'exposing')
-        value = exposure.at(obj.Conn.now(obj.Checks), true);
+        value = exposure.at(obj.Device.now(obj.Checks), true);
       end
     end
 
     function value = get.PercentCompleted(obj)
-      if ~obj.isOpen()
-        value = 0;
-        if ~isempty(obj.Exposure)
-          value = obj.Exposure.Percent;
-        end
-      else
-        value = obj.Exposure.percentAt(obj.Conn.now(obj.Checks), true);
+      value = 0;
+      if ~isempty(obj.Exposure)
+        value = obj.Exposure.percentNow(obj.isOpen());
       end
     end
 
     function value = get.Exposures(obj)
-      value = [];
-      if obj.isOpen() && strcmp(obj.Exposure.State, 'exposing')
-        obj.Exposure.at(obj.Conn.now(obj.Checks), true);
-      end
-      if ~isempty(obj.Exposure)
-        value = obj.Exposure.Records;
-      end
-      if isempty(value)
+      if isempty(obj.Exposure)
         value = brelk.internal.Exposure.record();
         value = value([]);
+      else
+        value = obj.Exposure.list(obj.isOpen());
       end
     end
 
@@ -704,50 +604,10 @@ classdef Camera < brelk.internal.Object
     %   exposure or live view under way, or a filter wheel that turns,
     %   raises brelk:Camera:invalidOperation and sends nothing.
       obj.ensureOpen();
-      checks = obj.Checks;
       if nargin < 2
-        checks.raise('invalidValue', 'startExposure needs the exposure time in seconds.');
+        obj.Checks.raise('invalidValue', 'startExposure needs the exposure time in seconds.');
       end
-      [seconds, asked] = obj.Settings.prepare(checks, 'ExposureTime', seconds, 'The exposure time');
-      conn = obj.Conn;
-      exposure = obj.Exposure;
-      state = exposure.at(conn.now(checks));
-      if ~strcmp(state, 'idle')
-        checks.raise('invalidOperation', 'Cannot start an exposure: %s is %s.', obj.ID, state);
-      end
-      slot = NaN;
-      filter = '';
-      if ~isempty(obj.Wheel)
-        [slot, filter] = obj.Wheel.where(checks);
-        if isnan(slot)
-          checks.raise('invalidOperation', 'Cannot start an exposure: the filter wheel of %s is turning.', obj.ID);
-        end
-      end
-      [temperature, power] = obj.Cooler.read(conn, checks);
-      setpoint = obj.Cooler.setpoint();
-      if isempty(setpoint)
-        setpoint = NaN;
-      end
-      values = obj.Settings.Values;
-      % Through the part: in Octave a static method named by its package
-      % goes by the function brelk, which searches the path (brelk_package).
-      record = exposure.record(conn.Recorder.utc(conn.Time), conn.since(conn.Time), asked, filter, slot, ...
-                               temperature, setpoint, power, values.Gain, values.Offset, values.ROI);
-      try
-        if isempty(values.ExposureTime) || values.ExposureTime ~= seconds  % isequal: far more dear
-          obj.Settings.write(conn, checks, 'ExposureTime', seconds);
-        end
-        conn.require(checks, 'BRELK_9_BeginSingleExpose');
-      catch err
-        exposure.failed(record);
-        rethrow(err);
-      end
-      % Timed from after the call returned: never shorter than the camera's.
-      t = conn.now(checks);
-      record.Start = conn.Recorder.utc(t);
-      record.Time = conn.since(t);
-      exposure.started(t, seconds, record);
-      conn.note('state', struct('Part', 'exposure', 'State', 'exposing', 'Duration', seconds), t, true);
+      obj.Exposure.begin(seconds, obj.Wheel);
     end
 
     function waitForExposure(obj, timeout)
@@ -763,8 +623,7 @@ classdef Camera < brelk.internal.Object
       if nargin < 2
         timeout = [];
       end
-      timeout = obj.Checks.argument('The timeout', timeout, 'seconds', Inf);
-      obj.waitExposure(timeout, obj.Waiter.ProgressFcn);
+      obj.Exposure.wait(obj.Checks.argument('The timeout', timeout, 'seconds', Inf), obj.Waiter.ProgressFcn);
     end
 
     function expose(obj, seconds, varargin)
@@ -773,25 +632,16 @@ classdef Camera < brelk.internal.Object
     %   cam.expose(seconds, 'Timeout', t, 'ProgressFcn', f) passes a timeout
     %   (default Inf) and a progress function for the wait ([] for none).
       obj.ensureOpen();
-      checks = obj.Checks;
       if nargin < 2
-        checks.raise('invalidValue', 'expose needs the exposure time in seconds.');
+        obj.Checks.raise('invalidValue', 'expose needs the exposure time in seconds.');
       end
-      opts = checks.options({
-        'Timeout',     Inf, 'seconds'
-        'ProgressFcn', obj.Waiter.ProgressFcn, 'progress'}, varargin);
-      obj.startExposure(seconds);
-      obj.waitExposure(opts.Timeout, opts.ProgressFcn);
+      obj.Exposure.expose(seconds, varargin, obj.Wheel);
     end
 
     function abortExposure(obj)
     %ABORTEXPOSURE Cancel the running exposure; nothing when none runs.
       obj.ensureOpen();
-      t = obj.Conn.now(obj.Checks);
-      if strcmp(obj.Exposure.at(t), 'exposing')
-        obj.Conn.require(obj.Checks, 'BRELK_9_StopSingleCapture');
-        obj.Exposure.aborted(t);
-      end
+      obj.Exposure.abort();
     end
 
     function startLive(obj)
@@ -799,45 +649,32 @@ classdef Camera < brelk.internal.Object
     %   A single exposure under way raises brelk:Camera:invalidOperation;
     %   live view already running is left as it is.
       obj.ensureOpen();
-      state = obj.Exposure.at(obj.Conn.now(obj.Checks));
-      if strcmp(state, 'live')
-        return;
-      end
-      if ~strcmp(state, 'idle')
-        obj.Checks.raise('invalidOperation', 'Cannot start live exposure: %s is %s.', obj.ID, state);
-      end
-      obj.Conn.require(obj.Checks, 'BRELK_10_BeginLiveExpose');
-      obj.Exposure.live(true);
-      obj.Conn.note('state', struct('Part', 'exposure', 'State', 'live'));
+      obj.Exposure.startLive();
     end
 
     function stopLive(obj)
     %STOPLIVE Stop live exposure; nothing when it is not running.
       obj.ensureOpen();
-      if strcmp(obj.Exposure.State, 'live')
-        obj.Conn.require(obj.Checks, 'BRELK_10_StopLiveCapture');
-        obj.Exposure.live(false);
-        obj.Conn.note('state', struct('Part', 'exposure', 'State', 'idle'));
-      end
+      obj.Exposure.stopLive();
     end
 
     % --- the rest ---------------------------------------------------------------
 
     function value = get.Log(obj)
-      if isempty(obj.Conn)
+      if isempty(obj.Device)
         value = struct('Time', {}, 'Function', {}, 'Inputs', {}, 'Status', {}, 'Text', {});
         value = value(:);
       else
-        value = obj.Conn.callLog();
+        value = obj.Device.callLog();
       end
     end
 
     function value = get.Verbose(obj)
-      value = ~isempty(obj.Conn) && obj.Conn.Verbose;
+      value = ~isempty(obj.Device) && obj.Device.Verbose;
     end
     function set.Verbose(obj, value)
       obj.ensureOpen();
-      obj.Conn.Verbose = obj.Checks.flag('Verbose', value);
+      obj.Device.Verbose = obj.Checks.flag('Verbose', value);
     end
 
     function value = get.WarmUpOnClose(obj)
@@ -870,17 +707,7 @@ classdef Camera < brelk.internal.Object
     %   exposure under way is lost: its record in Exposures says 'failed'.
     %   A step that fails raises its error; reconnect can be called again.
       obj.ensureOpen();
-      conn = obj.Conn;
-      checks = obj.Checks;
-      conn.call(checks, 'BRELK_9_StopSingleCapture');
-      conn.call(checks, 'BRELK_10_StopLiveCapture');
-      conn.require(checks, 'BRELK_2_SetReadMode', obj.ReadMode);
-      conn.require(checks, 'BRELK_3_SetStreamMode', obj.StreamMode);
-      conn.require(checks, 'BRELK_4_InitCamera');
-      obj.Exposure.lost(conn.now(checks));
-      obj.Settings.reapply(conn, checks);
-      obj.Cooler.resume(conn, checks);
-      conn.note('state', struct('Part', 'camera', 'State', 'reconnected'));
+      obj.Actions.Reconnect();
     end
 
     function close(obj)
@@ -897,23 +724,13 @@ classdef Camera < brelk.internal.Object
     %   failure is raised at the end; the object then stays open, and close
     %   can be called again to finish what failed. Closing a closed camera
     %   does nothing.
-      if isempty(obj.Conn) || obj.Closed
+      if isempty(obj.Device) || obj.Closed
         return;
       end
-      conn = obj.Conn;
-      [same, others] = conn.others();
-      if same == 0
-        obj.shutDown(others);
-      end
-      conn.leave();
+      obj.Device.close(obj.Checks, obj.Actions.Closing, obj.Cooler.Used && obj.WarmUp);
       obj.Closed = true;
       if ~isempty(obj.Wheel)
         obj.Wheel.detach();
-      end
-      conn.note('state', struct('Part', 'camera', 'State', 'closed'));
-      files = conn.Recorder.Files;
-      for k = 1:numel(files)
-        conn.detach(files{k});
       end
     end
 
@@ -925,8 +742,8 @@ classdef Camera < brelk.internal.Object
         obj.close();
       catch err
         try
-          if ~obj.Closed && ~isempty(obj.Conn)
-            obj.Conn.leave();
+          if ~obj.Closed && ~isempty(obj.Device)
+            obj.Device.leave();
           end
           warning(err.identifier, '%s', err.message);
         catch
@@ -955,19 +772,10 @@ classdef Camera < brelk.internal.Object
     %   It works after close too. An empty log raises
     %   brelk:Camera:invalidOperation. brelk.plotNight draws the same from
     %   a journal or a 'LogFile', with a sequence's retries.
-      readings = obj.TemperatureLog;
-      if isempty(readings.Time)
-        obj.Checks.raise('invalidOperation', ...
-                         'No temperature of %s has been read yet: there is nothing to plot.', obj.ID);
-      end
       if nargin < 2
-        f = figure();
-      elseif ~(isscalar(f) && ishghandle(f) && strcmp(get(f, 'Type'), 'figure'))
-        obj.Checks.raise('invalidValue', 'plotTemperature takes a figure, such as figure(''Visible'', ''off'').');
+        f = [];  % a new figure, once there is something to draw
       end
-      night = brelk.internal.cameraNight(obj.ID, obj.Conn.Recorder.StartTime, readings, obj.Exposures, obj.Log, ...
-                                         obj.Cooler.Tolerance);
-      f = brelk.internal.nightPlot(f, night);
+      f = brelk.internal.cameraNight(obj, obj.Checks, nargin < 2, f, obj.Device, obj.Cooler);
     end
 
 
@@ -976,50 +784,9 @@ classdef Camera < brelk.internal.Object
       if ~isscalar(obj)
         ids = arrayfun(@(c) c.ID, obj, 'UniformOutput', false);
         fprintf('  %s brelk.Camera array: %s\n', obj.sizeText(), strjoin(ids(:)', ', '));
-        return;
-      end
-      s = obj.struct();
-      if s.Open
-        fprintf('  brelk.Camera %s, open\n', s.ID);
-      elseif isempty(obj.Conn)
-        fprintf('  brelk.Camera %s, not connected (loaded from a file)\n', s.ID);
       else
-        fprintf('  brelk.Camera %s, closed\n', s.ID);
+        brelk.internal.cameraView('show', obj.struct(), isempty(obj.Device), obj.Cooler, obj.Wheel);
       end
-      if isempty(s.Sensor.ImageSize)
-        return;  % it never connected
-      end
-      kind = 'monochrome';
-      if s.IsColor
-        kind = strtrim(['colour ' s.BayerPattern]);
-      end
-      fprintf('    Sensor       %s, %d x %d pixels of %g x %g um\n', kind, s.Sensor.ImageSize, s.Sensor.PixelSize);
-      fprintf('    Settings     %s\n', settingsText(s.Settings));
-      if isnan(s.Temperature)
-        fprintf('    Temperature  not read yet\n');
-      else
-        fprintf('    Temperature  %.1f C, cooler power %s (read %s)\n', s.Temperature, percentText(s.CoolerPower), ...
-                s.TemperatureRead);
-      end
-      fprintf('    Cooler       %s\n', coolerText(s, obj.Cooler));
-      wheel = s.FilterWheel;
-      if isempty(wheel)
-        fprintf('    Wheel        none\n');
-      elseif isnan(wheel.Position)
-        [~, ~, known] = obj.Wheel.lastRead();
-        where = 'position not read yet';
-        if known
-          where = 'moving when last read';
-        end
-        fprintf('    Wheel        %d slots, %s\n', wheel.SlotCount, where);
-      else
-        slot = sprintf('%d', wheel.Position);
-        if ~strcmp(wheel.Filter, slot)
-          slot = sprintf('%s (%s)', slot, wheel.Filter);
-        end
-        fprintf('    Wheel        slot %s of %d\n', slot, wheel.SlotCount);
-      end
-      fprintf('    Exposure     %s\n', exposureText(s));
     end
 
     function s = struct(obj)
@@ -1041,196 +808,127 @@ classdef Camera < brelk.internal.Object
         s = reshape([s{:}], size(obj));
         return;
       end
-      open = obj.isOpen();
-      settings = struct();
-      if ~isempty(obj.Settings)
-        settings = obj.Settings.Values;
-      end
-      s = struct('ID', obj.ID, 'Open', open, 'IsColor', obj.IsColor, 'BayerPattern', obj.BayerPattern, ...
-                 'Sensor', obj.Sensor, 'ReadMode', obj.ReadMode, 'StreamMode', obj.StreamMode, ...
-                 'ExposureUnit', obj.ExposureUnit, 'Settings', settings, 'Temperature', NaN, 'CoolerPower', NaN, ...
-                 'TemperatureRead', '', 'CoolerState', 'off', 'TemperatureSetpoint', [], 'Setpoint', NaN, ...
-                 'FilterWheel', [], 'State', 'closed', 'ExposureDuration', NaN, 'ExposureStart', '', ...
-                 'Exposures', 0);
-      if isempty(obj.Conn)
-        return;  % loaded from a file: what was saved, and nothing else
-      end
-      utc = @(t) obj.Conn.Recorder.utc(t);
-      [s.Temperature, s.CoolerPower, t] = obj.Cooler.lastReading();
-      if ~isnan(t)
-        s.TemperatureRead = utc(t);
-      end
-      if open
-        s.CoolerState = obj.Cooler.stateAsRead();
-        s.TemperatureSetpoint = obj.Cooler.setpoint();
-        s.Setpoint = obj.Cooler.Setpoint;
-      end
-      if ~isempty(obj.Wheel)
-        [slot, name] = obj.Wheel.lastRead();
-        s.FilterWheel = struct('SlotCount', obj.Wheel.SlotCount, 'Names', {obj.Wheel.Names}, ...
-                               'Position', slot, 'Filter', name);
-      end
-      exposure = obj.Exposure;
-      s.Exposures = exposure.Count;
-      if open
-        s.State = exposure.State;
-        if strcmp(s.State, 'exposing')
-          s.ExposureDuration = exposure.Duration;
-          s.ExposureStart = utc(exposure.Start);
-        end
-      end
+      s = brelk.internal.cameraView('struct', {obj.ID, obj.isOpen(), obj.IsColor, obj.BayerPattern, obj.Sensor, ...
+        obj.ReadMode, obj.StreamMode, obj.ExposureUnit}, obj.Settings, obj.Device, obj.Cooler, obj.Wheel, obj.Exposure);
     end
   end
 
+  % The small interface a brelk.Sequence drives the camera with besides its
+  % public members (internal, for it alone), each handed to a part:
+  %   [count, record] = exposuresSince(before)  how many records Exposures
+  %       holds, and the one after the first before ([] with none), without
+  %       the whole list (a sequence's frames)
+  %   added = record(file)     every event recorded in file too, from now
+  %       on (the journal); false when it was already, as the 'LogFile'.
+  %       Raises closed, notConnected, and invalidValue for a file that is
+  %       no text
+  %   unrecord(file)           file no longer recorded to
+  %   reason = recordFailure(file)   the system's reason for the first
+  %       write to file that failed since it was attached; '' if none
+  %   rest(seconds)            seconds pass on the camera's clock, the
+  %       temperature read as every wait does; a reading that fails is in
+  %       the record and does not end the pause. Raises closed,
+  %       notConnected, invalidValue, and invalidOperation for a clock that
+  %       fails
+  %   note(event, fields)      an event of what drives the camera recorded
+  %   noteTo(file, event, fields)   an event recorded in file alone, also
+  %       after close let it go (a sequence's last word)
+  %   exposeFrame(seconds, tag, progress)   expose(seconds), its line on disk
+  %       carrying the fields of the struct tag (Step, Index, Attempt),
+  %       completed only where the camera answers after its time as the
+  %       session that started it, else its record says 'failed' and the
+  %       camera's error is raised; progress the wait's ProgressFcn, [] for
+  %       none. Raises as expose does
+  %   tf = answering()         the camera answers as the session it was
+  %       opened in; false after a reset, or when it does not answer
+  %   [mode, setpoint] = coolerNow()   the cooler's mode ('off',
+  %       'regulating', 'warming', 'fixed') and the setpoint the camera
+  %       holds ([] with none), as known: no call
+  %   seconds = utcNow()       the camera's clock as UTC, POSIX seconds
+  %       (after 'StartTime'), also once closed; raises notConnected for a
+  %       Camera loaded from a file, invalidOperation for a failing clock
+  %   watch(fcn)               fcn(temperature, power) called after every
+  %       temperature reading ([] for none): a heartbeat, a humidity guard
+  %   holdCooler()             a warm-up cut short: the cooler regulates on
+  %       at the setpoint the camera holds, never switched off cold
+  % And of its FilterWheel: slot = slotFor(slotOrName), the slot moveTo
+  % would turn to, without moving; raises brelk:FilterWheel:invalidValue
+  % for a slot out of range or a name unknown or ambiguous.
   methods (Hidden)
     function [count, record] = exposuresSince(obj, before)
-    %EXPOSURESSINCE How many records Exposures holds, and the one after
-    %   the first before of them ([] when there is none), as Exposures
-    %   tells them but without making the whole list (a sequence's frames).
-      count = 0;
-      record = [];
-      if obj.isOpen() && strcmp(obj.Exposure.State, 'exposing')
-        obj.Exposure.at(obj.Conn.now(obj.Checks), true);
-      end
+      [count, record] = deal(0, []);
       if ~isempty(obj.Exposure)
-        count = obj.Exposure.Count;
-        if count > before
-          record = obj.Exposure.recordAt(before + 1);
-        end
+        [count, record] = obj.Exposure.since(before, obj.isOpen());
       end
     end
 
     function added = record(obj, file)
-    %RECORD Records every event in file too, from now on (a sequence's
-    %   journal); false when it was recorded to already, as the 'LogFile'.
       obj.ensureOpen();
-      added = obj.Conn.attach(obj.Checks, obj.Checks.text('The record file', file));
+      added = obj.Device.attach(obj.Checks, obj.Checks.text('The record file', file));
     end
 
     function unrecord(obj, file)
-      if ~isempty(obj.Conn)
-        obj.Conn.detach(file);
+      if ~isempty(obj.Device)
+        obj.Device.detach(file);
       end
     end
 
     function reason = recordFailure(obj, file)
-    %RECORDFAILURE The system's reason for the first write to file (a
-    %   record file attached) that failed since it was attached; '' if none.
       reason = '';
-      if ~isempty(obj.Conn)
-        reason = obj.Conn.Recorder.failure(file);
+      if ~isempty(obj.Device)
+        reason = obj.Device.Recorder.failure(file);
       end
     end
 
     function rest(obj, seconds)
-    %REST Lets seconds pass on the camera's clock, reading the temperature
-    %   as every wait does (a sequence's pause before it tries again). A
-    %   reading that fails is in the record and does not end the pause:
-    %   the camera it waits for may be the one that does not answer.
       obj.ensureOpen();
-      seconds = obj.Checks.number('The pause', seconds, 'nonnegative');
-      ends = obj.Conn.now(obj.Checks) + seconds;
-      between = obj.Between;
-      obj.Waiter.wait(obj.Checks, 'pause', @(s, t) resting(s, t, ends), [], Inf, [], @(t, checks) tolerant(between, t, checks));
+      obj.Waiter.rest(obj.Checks, obj.Checks.number('The pause', seconds, 'nonnegative'));
     end
 
     function note(obj, event, fields)
-    %NOTE Records an event of what drives the camera (a sequence's steps).
-      if ~isempty(obj.Conn)
-        obj.Conn.note(event, fields);
+      if ~isempty(obj.Device)
+        obj.Device.note(event, fields);
       end
     end
 
-    % What a brelk.Sequence drives the camera with besides its public
-    % members (internal, for it alone): the journal attached and detached
-    % (record, unrecord), its own events (note; noteTo once the camera is
-    % closed), a pause (rest), a frame whose line on disk names its step
-    % (exposeFrame), whether the camera still answers as the session it
-    % was opened in (answering), the cooler as the end leaves it
-    % (coolerNow, holdCooler), what writing a record file met
-    % (recordFailure), the camera's clock as UTC (utcNow), and a call after
-    % every temperature reading (watch).
-
     function noteTo(obj, file, event, fields)
-    %NOTETO Records an event in file alone, also after close detached it
-    %   (the last word of a sequence whose end closed the camera).
-      if isempty(obj.Conn)
-        return;
-      end
-      added = obj.Conn.attach(obj.Checks, file);
-      cleanup = onCleanup(@() detachIf(obj.Conn, file, added));
-      if added
-        obj.Conn.Recorder.write(event, fields, obj.Conn.Last);
-      else
-        obj.Conn.note(event, fields);
+      if ~isempty(obj.Device)
+        obj.Device.noteTo(obj.Checks, file, event, fields);
       end
     end
 
     function exposeFrame(obj, seconds, tag, progress)
-    %EXPOSEFRAME expose(seconds) whose line on disk also carries the fields
-    %   of the struct tag (a sequence's Step, Index and Attempt), and which
-    %   counts completed only where the camera answers after its time as
-    %   the session that started it; else its record says 'failed' and the
-    %   camera's error is raised. progress: the wait's ProgressFcn, [] for
-    %   none.
       obj.ensureOpen();
-      obj.Exposure.Tag = tag;
-      try
-        obj.expose(seconds, 'ProgressFcn', progress);
-      catch err
-        obj.Exposure.Tag = [];
-        rethrow(err);
-      end
-      obj.Exposure.Tag = [];
+      obj.Exposure.frame(seconds, tag, progress, obj.Wheel);
     end
 
     function tf = answering(obj)
-    %ANSWERING True when the camera answers as the session it was opened
-    %   in; false when it was reset (or does not answer at all), so that
-    %   only a reconnect brings it back.
-      tf = obj.isOpen();
-      if tf
-        tf = obj.Conn.call(obj.Checks, 'BRELK_7_GetEffective') == 0;
-      end
+      tf = obj.isOpen() && obj.Device.answering(obj.Checks);
     end
 
     function [mode, setpoint] = coolerNow(obj)
-    %COOLERNOW The cooler's mode ('off', 'regulating', 'warming' or
-    %   'fixed') and the setpoint the camera holds ([] with none), as this
-    %   object knows them: no call.
-      mode = 'off';
-      setpoint = [];
-      if ~isempty(obj.Cooler) && obj.isOpen()
-        mode = obj.Cooler.Mode;
-        if ~isnan(obj.Cooler.Setpoint) && any(strcmp(mode, {'regulating', 'warming'}))
-          setpoint = obj.Cooler.Setpoint;
-        end
+      [mode, setpoint] = deal('off', []);
+      if ~isempty(obj.Cooler)
+        [mode, setpoint] = obj.Cooler.held(obj.isOpen());
       end
     end
 
     function seconds = utcNow(obj)
-    %UTCNOW The camera's clock now as UTC, POSIX seconds (after
-    %   'StartTime'): when a sequence's night starts and ends. Also once
-    %   the camera was closed.
-      if isempty(obj.Conn)
+      if isempty(obj.Device)
         obj.ensureOpen();
       end
-      seconds = obj.Conn.Recorder.StartTime + obj.Conn.since(obj.Conn.now(obj.Checks));
+      seconds = obj.Device.utcNow(obj.Checks);
     end
 
     function watch(obj, fcn)
-    %WATCH fcn(temperature, power) is called after every temperature
-    %   reading ([] for none): a sequence's heartbeat and humidity guard.
       if ~isempty(obj.Cooler)
         obj.Cooler.Watcher = fcn;
       end
     end
 
     function holdCooler(obj)
-    %HOLDCOOLER A warm-up cut short: the cooler goes on regulating at the
-    %   setpoint the camera holds, never switched off cold.
       if obj.isOpen()
-        obj.Cooler.hold(obj.Conn);
+        obj.Cooler.hold(obj.Device);
       end
     end
   end
@@ -1238,7 +936,7 @@ classdef Camera < brelk.internal.Object
 
   methods (Access = private)
     function ensureOpen(obj)
-      if isempty(obj.Conn)
+      if isempty(obj.Device)
         obj.Checks.raise('notConnected', ...
                          'This brelk.Camera was loaded from a file and reaches no camera: brelk.Camera(''%s'') connects.', ...
                          obj.ID);
@@ -1249,347 +947,14 @@ classdef Camera < brelk.internal.Object
     end
 
     function tf = isOpen(obj)
-      tf = ~isempty(obj.Conn) && ~obj.Closed;
+      tf = ~isempty(obj.Device) && ~obj.Closed;
     end
 
     function write(obj, name, value)
-      if obj.Closed || isempty(obj.Conn)
+      if obj.Closed || isempty(obj.Device)
         obj.ensureOpen();
       end
-      obj.Settings.write(obj.Conn, obj.Checks, name, value);
-    end
-
-    function connect(obj)
-      conn = obj.Conn;
-      checks = obj.Checks;
-      [status, text] = conn.call(checks, 'BRELK_2_SetReadMode', obj.ReadMode);
-      obj.Opened = ~said(text, 'Open BRELKCCD failed.');
-      if status ~= 0
-        checks.failed(obj.ID, 'BRELK_2_SetReadMode', {obj.ReadMode}, text);
-      end
-      conn.require(checks, 'BRELK_3_SetStreamMode', obj.StreamMode);
-      conn.require(checks, 'BRELK_4_InitCamera');
-      [chipW, chipH, imageW, imageH, pixelW, pixelH] = conn.require(checks, 'BRELK_7_GetChipInfo');
-      effective = cell(1, 4);
-      overscan = cell(1, 4);
-      [effective{:}] = conn.require(checks, 'BRELK_7_GetEffective');
-      [overscan{:}] = conn.require(checks, 'BRELK_7_GetOverscan');
-      obj.Sensor = struct('ChipSize', [chipW chipH], 'ImageSize', double([imageW imageH]), ...
-                          'PixelSize', [pixelW pixelH], 'EffectiveArea', double([effective{:}]), ...
-                          'OverscanArea', double([overscan{:}]));
-      obj.Settings.bound(obj.Sensor.EffectiveArea);
-      % A monochrome camera fails the colour guard; a colour one with a
-      % pattern code the toolbox does not know still counts as colour. Any
-      % other failure is a failed read, not a feature.
-      [status, text, pattern] = conn.call(checks, 'BRELK_7_GetDebayer');
-      if status == 0
-        obj.IsColor = true;
-        obj.BayerPattern = char(pattern(:)');
-      elseif said(text, 'Debayer format error.')
-        obj.IsColor = true;
-      elseif ~said(text, 'Camera don''t support color function.')
-        checks.failed(obj.ID, 'BRELK_7_GetDebayer', {}, text);
-      end
-      [status, text] = conn.call(checks, 'BRELK_8_CheckCFWPlug');
-      slots = 0;
-      if status == 0
-        obj.Wheel = brelk.FilterWheel(checks, conn, obj.Waiter, obj.Exposure, obj.Between);
-        slots = obj.Wheel.SlotCount;
-      elseif ~said(text, 'Camera don''t support CFW control function.') && ~said(text, 'No CFW is connected to camera.')
-        checks.failed(obj.ID, 'BRELK_8_CheckCFWPlug', {}, text);
-      end
-      conn.note('state', struct('Part', 'camera', 'State', 'connected', 'IsColor', obj.IsColor, ...
-                                'BayerPattern', obj.BayerPattern, 'WheelSlots', slots));
-    end
-
-    % A constructor that failed: what it opened is closed again when no
-    % other Camera is open (closing releases the SDK, and so every camera),
-    % and it is counted out.
-    function abandon(obj)
-      [same, others] = obj.Conn.others();
-      if obj.Opened && same == 0 && others == 0
-        obj.Conn.call(obj.Checks, 'BRELK_11_CloseCamera');
-      end
-      obj.Conn.leave();
-      obj.Closed = true;
-    end
-
-    % The camera's part of close, when this is the last Camera on its ID:
-    % each step is tried even when one before fails, and a step that failed
-    % is tried again by the next close. Once the camera itself is closed,
-    % nothing else is left to do.
-    function shutDown(obj, others)
-      if isempty(obj.Pending)
-        obj.Pending = struct('Abort', true, 'Live', true, 'WarmUp', obj.Cooler.Used && obj.WarmUp, 'Off', true);
-      end
-      p = obj.Pending;
-      failure = [];
-      [p.Abort, failure] = attempt(p.Abort, failure, @() obj.abortExposure());
-      [p.Live, failure] = attempt(p.Live, failure, @() obj.stopLive());
-      warming = obj.Checks.options(obj.warmUpOptions(), {});
-      [p.WarmUp, failure] = attempt(p.WarmUp && p.Off, failure, @() obj.warmWait(warming));
-      [p.Off, failure] = attempt(p.Off, failure, @() obj.Cooler.off(obj.Conn, obj.Checks));
-      obj.Pending = p;
-      if others == 0
-        [closing, failure] = attempt(true, failure, @() obj.Conn.require(obj.Checks, 'BRELK_11_CloseCamera'));
-        if ~closing
-          return;  % closed: exposures end and the cooler stops with it
-        end
-      end
-      if ~isempty(failure)
-        rethrow(failure);
-      end
-    end
-
-    function spec = warmUpOptions(obj)
-      spec = {
-        'Rate',        3,   'nonnegative'
-        'Target',      20,  'celsius'
-        'Tolerance',   0.2, 'positive'
-        'StallTime',   120, 'positive'
-        'Timeout',     Inf, 'seconds'
-        'ProgressFcn', obj.Waiter.ProgressFcn, 'progress'};
-    end
-
-    % The warm-up's ramp and wait, up to where the cooler is switched off.
-    function warmWait(obj, opts)
-      cooler = obj.Cooler;
-      conn = obj.Conn;
-      checks = obj.Checks;
-      temperature = cooler.read(conn, checks);
-      if isnan(temperature)
-        % Unreadable now: a sensor that may be cold is warmed up from the
-        % setpoint it was held at, or from where it was last read.
-        temperature = cooler.setpoint();
-        if isempty(temperature)
-          temperature = cooler.latest();
-        end
-      end
-      if ~(temperature >= opts.Target - opts.Tolerance)
-        if isnan(temperature)
-          temperature = opts.Target;  % nothing known: the target at once
-        end
-        cooler.warm(conn, checks, opts.Target, temperature, opts.Rate / 60);
-        obj.waitWarming(opts.Tolerance, opts.StallTime, opts.Timeout, opts.ProgressFcn);
-      end
-    end
-
-    function waitWarming(obj, tolerance, stallTime, timeout, progress)
-      cooler = obj.Cooler;
-      conn = obj.Conn;
-      checks = obj.Checks;
-      s = cooler.newWait();
-      s.Tolerance = tolerance;
-      s.StallTime = stallTime;
-      obj.Waiter.wait(checks, 'warming', @(s, t) cooler.warmingStep(conn, checks, s, t), s, timeout, progress, ...
-                      obj.Between);
-    end
-
-    function waitCooling(obj, timeout, progress)
-      cooler = obj.Cooler;
-      conn = obj.Conn;
-      checks = obj.Checks;
-      obj.Waiter.wait(checks, 'cooling', @(s, t) cooler.coolingStep(conn, checks, s, t), cooler.newWait(), ...
-                      timeout, progress, obj.Between);
-    end
-
-    function waitExposure(obj, timeout, progress)
-      exposure = obj.Exposure;
-      state = exposure.at(obj.Conn.now(obj.Checks));
-      if strcmp(state, 'live')
-        obj.Checks.raise('invalidOperation', '%s is in live view, which runs until stopLive.', obj.ID);
-      end
-      if strcmp(state, 'exposing')
-        try
-          obj.Waiter.wait(obj.Checks, 'exposure', @(s, t) exposure.step(s, t), [], timeout, progress, obj.Between);
-        catch err
-          % A camera that stopped answering during the exposure did not
-          % take it, whatever the clock says when it is next read.
-          if strcmp(err.identifier, 'brelk:Camera:notConnected')
-            exposure.lost(obj.Conn.Time);
-          end
-          rethrow(err);
-        end
-      end
+      obj.Settings.write(obj.Device, obj.Checks, name, value);
     end
   end
-end
-
-% The settings the camera accepted, as disp shows them.
-function text = settingsText(values)
-  names = fieldnames(values);
-  parts = {};
-  for k = 1:numel(names)
-    value = values.(names{k});
-    if isempty(value)
-      continue;
-    end
-    if islogical(value)
-      shown = mat2str(value);
-    elseif isscalar(value)
-      shown = sprintf('%g', value);
-    else
-      shown = mat2str(value);
-    end
-    if strcmp(names{k}, 'ExposureTime')
-      shown = [shown ' s'];
-    end
-    parts{end + 1} = [names{k} ' ' shown];  %#ok<AGROW>
-  end
-  text = strjoin(parts, ', ');
-  if isempty(parts)
-    text = 'none set yet';
-  end
-end
-
-function text = percentText(value)
-  if isnan(value)
-    text = 'unreadable';
-  else
-    text = sprintf('%.0f%%', value);
-  end
-end
-
-% The cooler's state and setpoint, as disp shows them.
-function text = coolerText(s, cooler)
-  text = s.CoolerState;
-  if ~s.Open
-    return;
-  end
-  target = s.TemperatureSetpoint;
-  switch s.CoolerState
-    case 'ramping'
-      text = sprintf('ramping to %g C, setpoint now %g C', target, s.Setpoint);
-    case {'settling', 'at target', 'stalled'}
-      if isempty(target)
-        text = sprintf('at a fixed %g%% power', cooler.Power);
-      else
-        text = sprintf('%s, setpoint %g C', s.CoolerState, target);
-      end
-    case 'warming'
-      text = sprintf('warming to %g C, setpoint now %g C', target, s.Setpoint);
-  end
-end
-
-% The exposure's state, as disp shows it.
-function text = exposureText(s)
-  text = s.State;
-  if strcmp(s.State, 'exposing')
-    text = sprintf('exposing %g s from %s', s.ExposureDuration, s.ExposureStart);
-  end
-  if s.Exposures == 1
-    text = [text '; 1 exposure recorded'];
-  elseif s.Exposures > 1
-    text = sprintf('%s; %d exposures recorded', text, s.Exposures);
-  end
-end
-
-% The 'Clock' and 'Pause' of a rehearsal: the simulator's manual clock,
-% which only the waits move. Refused before anything reaches a camera.
-function [clock, pause] = rehearsal(checks, id, given)
-  if given.Clock || given.Pause
-    checks.raise('invalidValue', ['''Rehearse'' runs the camera on the simulator''s clock: give it without ' ...
-                                  '''Clock'' and ''Pause''.']);
-  end
-  if exist('brelksim') ~= 3  %#ok<EXIST> the simulator's controls, a MEX function
-    checks.raise('invalidValue', ['''Rehearse'' needs the simulated camera (brelksim), and this toolbox ' ...
-                                  'drives a real one: leave ''Rehearse'' out.']);
-  end
-  if ~any(strcmp(id, {'SIM-MONO', 'SIM-COLOR'}))
-    checks.raise('invalidValue', ['''Rehearse'' runs only a simulated camera, ''SIM-MONO'' or ''SIM-COLOR'', ' ...
-                                  'not ''%s''.'], id);
-  end
-  brelksim('clock', 'manual');
-  clock = @() brelksim('now');
-  pause = @(seconds) brelksim('advance', seconds);
-end
-
-% The Exposure part's Finisher: an exposure's record completed as it ends,
-% with the temperature then (NaN where it cannot be read, which the record
-% on disk shows as an error), and written to the record on disk with the
-% fields of tag. An end seen by looking at a property (State) takes the
-% latest reading instead: reading a property does not call the camera. A
-% tagged exposure (a sequence's frame) is completed only where the camera
-% answers as the session that took it (see answers): one reset meanwhile
-% took the frame with it, and failure is the error that tells.
-function [record, failure] = finished(record, looking, tag, cooler, conn, checks)
-  failure = [];
-  if looking
-    record.TemperatureEnd = cooler.latest();
-  elseif ~strcmp(record.Result, 'failed')
-    try
-      record.TemperatureEnd = cooler.read(conn, checks);
-    catch
-    end
-  end
-  line = record;
-  if ~isempty(tag)
-    if strcmp(record.Result, 'completed')
-      try
-        answers(conn, checks);
-      catch failure
-        record.Result = 'failed';
-        line.Result = 'failed';
-      end
-    end
-    names = fieldnames(tag);
-    for k = 1:numel(names)
-      line.(names{k}) = tag.(names{k});
-    end
-  end
-  conn.note('exposure', line);
-end
-
-% A read that only a camera still in the session it was opened in answers:
-% after a reset (closed and released, or a power blip) the camera is open
-% again at the next call but not initialised, and refuses it.
-function answers(conn, checks)
-  conn.require(checks, 'BRELK_7_GetEffective');
-end
-
-function detachIf(conn, file, added)
-  if added
-    conn.detach(file);
-  end
-end
-
-% The step of a wait that only lets time pass.
-function [done, s, interval, info, pending] = resting(s, t, ends)
-  done = t >= ends;
-  interval = ends - t;
-  info = struct();
-  pending = 'the pause is not over';
-end
-
-% The readings of a pause: after one fails, the rest of the pause passes
-% without them.
-function next = tolerant(between, t, checks)
-  try
-    next = between(t, checks);
-  catch err
-    if strcmp(err.identifier, 'Octave:interrupt')
-      rethrow(err);
-    end
-    next = Inf;
-  end
-end
-
-% Runs one step of close while it is pending: whether it is still pending
-% after, and the first failure so far.
-function [pending, failure] = attempt(pending, failure, step)
-  if ~pending
-    return;
-  end
-  try
-    step();
-    pending = false;
-  catch err
-    if isempty(failure)
-      failure = err;
-    end
-  end
-end
-
-function tf = said(text, line)
-  tf = any(strcmp(strsplit(text, newline), line));
 end

@@ -82,10 +82,9 @@ classdef FilterWheel < brelk.internal.Object
   end
 
   properties (Access = private, Transient)
-    Conn = []
+    Device = []
     Waiter = []
     Exposure = []        % the camera's, so that no move spoils a frame
-    Between = []         % the camera's readings between the polls of a wait
   end
 
   properties (Access = private)
@@ -97,22 +96,21 @@ classdef FilterWheel < brelk.internal.Object
   end
 
   methods
-    function obj = FilterWheel(checks, conn, waiter, exposure, between)
+    function obj = FilterWheel(checks, device, waiter, exposure)
     %FILTERWHEEL Made by brelk.Camera with its parts; reads the slot count
     %   through the camera's checks, as a part of connecting the camera.
       obj.Checks = brelk.internal.Checks('FilterWheel');
-      if nargin < 5 || ~isa(conn, 'brelk.internal.Connection')
+      if nargin < 4 || ~isa(device, 'brelk.internal.Device')
         obj.Checks.raise('invalidOperation', ...
                          'A brelk.FilterWheel comes with its camera: use the FilterWheel of a brelk.Camera.');
       end
-      obj.Checks.Record = conn;
-      obj.Conn = conn;
+      obj.Checks.Record = device;
+      obj.Device = device;
       obj.Waiter = waiter;
       obj.Exposure = exposure;
-      obj.Between = between;
-      slots = double(conn.require(checks, 'BRELK_8_GetCFWSlotsNum'));
+      slots = device.wheelSlots(checks);
       if slots < 1
-        checks.raise('sdkFailed', '%s: the filter wheel reports %d slots.', conn.ID, slots);
+        checks.raise('sdkFailed', '%s: the filter wheel reports %d slots.', device.ID, slots);
       end
       obj.SlotCount = slots;
       obj.SlotNames = arrayfun(@(k) sprintf('%d', k), 1:slots, 'UniformOutput', false);
@@ -166,9 +164,9 @@ classdef FilterWheel < brelk.internal.Object
         'Wait',        true, 'flag'
         'Timeout',     [],   'seconds'
         'ProgressFcn', obj.Waiter.ProgressFcn, 'progress'}, varargin);
-      if strcmp(obj.Exposure.at(obj.Conn.now(checks)), 'exposing')
+      if strcmp(obj.Exposure.at(obj.Device.now(checks)), 'exposing')
         checks.raise('invalidOperation', ['%s is exposing: the filter wheel moves after the exposure ' ...
-                                          '(waitForExposure or abortExposure).'], obj.Conn.ID);
+                                          '(waitForExposure or abortExposure).'], obj.Device.ID);
       end
       from = obj.position();
       if isnan(from)
@@ -180,15 +178,10 @@ classdef FilterWheel < brelk.internal.Object
       if isempty(timeout)
         timeout = 10 + 2 * min(forward, obj.SlotCount - forward);
       end
-      digit = char('0' + slot - 1);
-      [status, text] = obj.Conn.call(checks, 'BRELK_8_SetCFWTarget', digit);
-      if status ~= 0
-        checks.failed(obj.Conn.ID, 'BRELK_8_SetCFWTarget', {digit}, text, ...
-                      sprintf('The wheel did not move to slot %s.', obj.slotText(slot)));
-      end
+      obj.Device.wheelTarget(checks, slot, sprintf('The wheel did not move to slot %s.', obj.slotText(slot)));
       obj.Target = slot;
       obj.MoveTimeout = timeout;
-      obj.Conn.note('state', struct('Part', 'wheel', 'State', 'moving', 'Slot', slot, 'Filter', obj.SlotNames{slot}));
+      obj.Device.note('state', struct('Part', 'wheel', 'State', 'moving', 'Slot', slot, 'Filter', obj.SlotNames{slot}));
       if opts.Wait
         obj.wait(timeout, opts.ProgressFcn);
       end
@@ -237,16 +230,19 @@ classdef FilterWheel < brelk.internal.Object
         fprintf('  %s brelk.FilterWheel array\n', obj.sizeText());
         return;
       end
-      if isempty(obj.Conn)
+      if isempty(obj.Device)
         fprintf('  brelk.FilterWheel (not connected)\n');
         return;
       end
-      fprintf('  brelk.FilterWheel of %s: %d slots, named %s\n', obj.Conn.ID, obj.SlotCount, ...
+      fprintf('  brelk.FilterWheel of %s: %d slots, named %s\n', obj.Device.ID, obj.SlotCount, ...
               strjoin(obj.SlotNames, ', '));
     end
   end
 
 
+  % lastRead is what brelk.Camera's disp and struct show; slotFor is part of
+  % what a brelk.Sequence drives the camera with (see the comment before
+  % brelk.Camera's Hidden methods).
   methods (Hidden)
     function [slot, name, known] = lastRead(obj)
     %LASTREAD The slot the wheel was at when last read and its name, without
@@ -270,12 +266,12 @@ classdef FilterWheel < brelk.internal.Object
 
   methods (Access = private)
     function ensureOpen(obj)
-      if isempty(obj.Conn)
+      if isempty(obj.Device)
         obj.Checks.raise('notConnected', ...
                          'This brelk.FilterWheel was loaded from a file and reaches no camera: brelk.Camera(id) connects.');
       end
       if obj.Closed
-        obj.Checks.raise('closed', '%s has been closed.', obj.Conn.ID);
+        obj.Checks.raise('closed', '%s has been closed.', obj.Device.ID);
       end
     end
 
@@ -285,13 +281,13 @@ classdef FilterWheel < brelk.internal.Object
       if nargin < 2
         checks = obj.Checks;
       end
-      status = obj.Conn.require(checks, 'BRELK_8_GetCFWStatus');
+      status = obj.Device.wheelStatus(checks);
       slot = double(status) - double('0') + 1;
       if status == 'N'
         slot = NaN;
       elseif slot < 1 || slot > obj.SlotCount
         checks.raise('sdkFailed', '%s: the filter wheel status %d is neither a slot nor moving (''N'').', ...
-                     obj.Conn.ID, status);
+                     obj.Device.ID, status);
       end
       obj.LastSlot = slot;
     end
@@ -326,7 +322,7 @@ classdef FilterWheel < brelk.internal.Object
     end
 
     function wait(obj, timeout, progress)
-      obj.Waiter.wait(obj.Checks, 'wheel', @(s, t) obj.moveStep(s, t), [], timeout, progress, obj.Between);
+      obj.Waiter.wait(obj.Checks, 'wheel', @(s, t) obj.moveStep(s, t), [], timeout, progress);
       obj.Target = [];
       obj.MoveTimeout = [];
     end

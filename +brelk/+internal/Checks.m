@@ -43,37 +43,6 @@ classdef Checks < handle
       error(identifier, '%s', message);
     end
 
-    function failed(obj, id, name, inputs, text, sentence)
-    %FAILED The error of a toolbox function that returned -1, from the lines it
-    %   printed: notConnected when the camera did not open, notSupported when
-    %   a guard found the feature missing, sdkFailed otherwise. The message
-    %   says what failed in the layer's words, then quotes the call and the
-    %   line that tells why. sentence, where given, says it for sdkFailed
-    %   instead of the function's own (a caller that knows more, such as the
-    %   name of a slot).
-      lines = strsplit(text, newline);
-      lines = lines(~cellfun(@isempty, lines));
-      if isempty(lines)
-        lines = {'(nothing printed)'};
-      end
-      line = lines{end};
-      guard = strncmp(lines, 'Camera don''t support', 20);
-      if any(strcmp(lines, 'Open BRELKCCD failed.'))
-        mnemonic = 'notConnected';
-        line = 'Open BRELKCCD failed.';
-      elseif any(guard)
-        mnemonic = 'notSupported';
-        line = lines{find(guard, 1)};
-      else
-        mnemonic = 'sdkFailed';
-      end
-      if nargin < 6 || ~strcmp(mnemonic, 'sdkFailed')
-        sentence = said(mnemonic, name, inputs);
-      end
-      shown = cellfun(@asWritten, [{id}, inputs], 'UniformOutput', false);
-      obj.raise(mnemonic, '%s %s(%s): %s', sentence, name, strjoin(shown, ', '), line);
-    end
-
     function value = number(obj, name, value, kind, range)
     %NUMBER value = number(name, value, kind[, range]) returns the value as a
     %   double, or raises invalidValue naming it. Kinds:
@@ -301,101 +270,6 @@ function [value, ok] = asText(value)
     value = char(value);
   end
   ok = ischar(value) && size(value, 1) == 1 && ndims(value) == 2 && ~isempty(value);
-end
-
-% What a failed toolbox function means, in the layer's words: the sentence
-% that leads its error's message, before the line the function printed.
-function sentence = said(mnemonic, name, inputs)
-  if strcmp(mnemonic, 'notConnected')
-    sentence = 'The camera did not answer (a wrong ID, or unplugged).';
-    return;
-  end
-  values = cellfun(@asNumber, inputs);
-  if strcmp(mnemonic, 'notSupported')
-    switch name
-      case 'BRELK_7_GetHumidity'
-        sentence = 'The camera has no humidity sensor.';
-      case 'BRELK_7_GetPressure'
-        sentence = 'The camera has no pressure sensor.';
-      case 'BRELK_7_GetDebayer'
-        sentence = 'The camera is not a colour camera.';
-      case {'BRELK_8_CheckCFWPlug', 'BRELK_8_GetCFWSlotsNum', 'BRELK_8_GetCFWStatus', 'BRELK_8_SetCFWTarget'}
-        sentence = 'The camera has no filter wheel control.';
-      otherwise
-        sentence = 'The camera lacks this feature.';
-    end
-    return;
-  end
-  settings = {
-    'BRELK_6_SetGain',           'the gain %g'
-    'BRELK_6_SetOffset',         'the offset %g'
-    'BRELK_6_SetLiveBrightness', 'the brightness %g'
-    'BRELK_6_SetLiveContrast',   'the contrast %g'
-    'BRELK_6_SetLiveGamma',      'the gamma %g'
-    'BRELK_6_SetTraffic',        'the traffic %g'
-    'BRELK_6_SetLiveWBR',        'the red balance %g'
-    'BRELK_6_SetLiveWBG',        'the green balance %g'
-    'BRELK_6_SetLiveWBB',        'the blue balance %g'
-    'BRELK_6_SetExposeTime',     'the exposure time of %g camera units'
-    'BRELK_6_SetDDR',            'DDR %g'
-    'BRELK_6_SetROI',            'the ROI [%g %g %g %g]'
-    'BRELK_2_SetReadMode',       'read mode %g'
-    'BRELK_3_SetStreamMode',     'stream mode %g'};
-  fixed = {
-    'BRELK_4_InitCamera',           'The camera could not be initialised.'
-    'BRELK_6_SetCoolerOFF',         'The cooler did not switch off.'
-    'BRELK_7_GetEffective',         'The sensor''s effective area could not be read.'
-    'BRELK_7_GetOverscan',          'The sensor''s overscan area could not be read.'
-    'BRELK_7_GetChipInfo',          'The sensor''s size could not be read.'
-    'BRELK_7_GetTemperature',       'The sensor''s temperature could not be read.'
-    'BRELK_7_GetCoolerPWM',         'The cooler''s power could not be read.'
-    'BRELK_7_GetHumidity',          'The humidity could not be read.'
-    'BRELK_7_GetPressure',          'The pressure could not be read.'
-    'BRELK_7_GetDebayer',           'The colour sensor''s Bayer pattern could not be read.'
-    'BRELK_8_CheckCFWPlug',         'Whether a filter wheel is attached could not be read.'
-    'BRELK_8_GetCFWSlotsNum',       'The filter wheel''s number of slots could not be read.'
-    'BRELK_8_GetCFWStatus',         'The filter wheel''s position could not be read.'
-    'BRELK_9_BeginSingleExpose',    'The exposure did not start.'
-    'BRELK_9_StopSingleCapture',    'The exposure could not be stopped.'
-    'BRELK_10_BeginLiveExpose',     'Live exposure did not start.'
-    'BRELK_10_StopLiveCapture',     'Live exposure could not be stopped.'
-    'BRELK_11_CloseCamera',         'The camera did not close.'};
-  k = find(strcmp(settings(:, 1), name), 1);
-  if ~isempty(k) && numel(values) == numel(strfind(settings{k, 2}, '%g'))
-    sentence = ['The camera did not take ' sprintf(strrep(settings{k, 2}, '%g', '%.15g'), values) '.'];
-    return;
-  end
-  k = find(strcmp(fixed(:, 1), name), 1);
-  if ~isempty(k)
-    sentence = fixed{k, 2};
-  elseif strcmp(name, 'BRELK_6_SetCoolerPWM') && isscalar(values)
-    sentence = sprintf('The cooler did not take the power %g%%.', values);
-  elseif strcmp(name, 'BRELK_6_SetCoolerTemperature') && isscalar(values)
-    sentence = sprintf('The cooler did not take the setpoint %g C.', values);
-  elseif strcmp(name, 'BRELK_8_SetCFWTarget') && isscalar(values)
-    sentence = sprintf('The wheel did not move to slot %g.', values - double('0') + 1);
-  else
-    sentence = 'The camera refused the call.';
-  end
-end
-
-% An input of a toolbox function as a number for a sentence (a slot's digit
-% as its character code); NaN for anything else.
-function value = asNumber(value)
-  if (isnumeric(value) || islogical(value) || ischar(value)) && isscalar(value)
-    value = double(value);
-  else
-    value = NaN;
-  end
-end
-
-% An input as a script would write it, for the messages of failed calls.
-function text = asWritten(value)
-  if ischar(value)
-    text = ['''' value ''''];
-  else
-    text = mat2str(value);
-  end
 end
 
 % What a refused value was: the value itself when it is short, else its

@@ -4,7 +4,7 @@ classdef Connection < handle
 %   shown (Verbose), keeps the text each one printed, stamps each call with
 %   the camera's clock and keeps the call log, in memory and in the files
 %   its Recorder writes (note passes the other parts' events on to them).
-%   require turns a failed call into the error its printed line tells. A
+%   brelk.internal.Device is one that speaks in the camera's terms. A
 %   Camera and its FilterWheel share one; they hand it their Checks, so that
 %   its errors name the component that called.
 %
@@ -77,6 +77,11 @@ classdef Connection < handle
     %SINCE The raw time t in seconds since connecting, as the record on
     %   disk has it (see Recorder.since).
       seconds = obj.Recorder.since(t);
+    end
+
+    function text = utc(obj, t)
+    %UTC The raw time t as the record's UTC text (see Recorder.utc).
+      text = obj.Recorder.utc(t);
     end
 
     function t = now(obj, checks)
@@ -170,14 +175,20 @@ classdef Connection < handle
       end
     end
 
-    function varargout = require(obj, checks, name, varargin)
-    %REQUIRE outputs = require(checks, name, inputs...) calls as call does and
-    %   raises the error the function's printed lines tell when its status
-    %   is not 0 (see Checks.failed).
-      [status, text, varargout{1:nargout}] = obj.call(checks, name, varargin{:});
-      if status ~= 0
-        checks.failed(obj.ID, name, varargin, text);
+    function noteTo(obj, checks, file, event, fields)
+    %NOTETO Records an event in file alone, also after close let it go.
+      added = obj.attach(checks, file);
+      cleanup = onCleanup(@() detachIf(obj, file, added));
+      if added
+        obj.Recorder.write(event, fields, obj.Last);
+      else
+        obj.note(event, fields);
       end
+    end
+
+    function seconds = utcNow(obj, checks)
+    %UTCNOW The clock now as UTC, POSIX seconds (after 'StartTime').
+      seconds = obj.Recorder.StartTime + obj.since(obj.now(checks));
     end
 
     function entries = callLog(obj)
@@ -225,6 +236,12 @@ classdef Connection < handle
         obj.Blocks(1) = [];
       end
     end
+  end
+end
+
+function detachIf(conn, file, added)
+  if added
+    conn.detach(file);
   end
 end
 

@@ -9,7 +9,8 @@ classdef Cooler < handle
 %   The brelk.Camera objects open on one ID share one Cooler (the
 %   Connection's registry hands it out), so each of them sees the setpoint
 %   the camera holds and the last to close knows the cooler was used. Each
-%   call is made through the Connection and Checks of the Camera that asks.
+%   call is made through the Device, Checks and Waiter of the Camera that
+%   asks, so a test can hand it a stand-in Device.
 %
 %   Ending a wait. The sensor makes progress when it comes 0.1 C closer to
 %   where it should be (during a ramp, the ramp's present setpoint; after
@@ -55,39 +56,115 @@ classdef Cooler < handle
   methods
     % --- commands -----------------------------------------------------------
 
-    function regulate(obj, conn, checks, target, from, rate, tolerance, stallTime, settleTime)
+    function coolTo(obj, device, checks, waiter, target, args)
+    %COOLTO brelk.Camera's coolTo(target, args{:}): the setpoint set at
+    %   once, or a ramp from the present temperature at 'Rate' or over
+    %   'Duration'; then the wait for the target, unless 'Wait' is false.
+      target = checks.number('The target temperature', target, 'celsius');
+      [opts, given] = checks.options({
+        'Rate',        0,    'nonnegative'
+        'Duration',    [],   'nonnegative'
+        'Tolerance',   0.2,  'positive'
+        'SettleTime',  30,   'nonnegative'
+        'Wait',        true, 'flag'
+        'Timeout',     Inf,  'seconds'
+        'StallTime',   120,  'positive'
+        'ProgressFcn', waiter.ProgressFcn, 'progress'}, args);
+      if given.Rate && given.Duration
+        checks.raise('invalidValue', 'Give coolTo a ''Rate'' or a ''Duration'', not both.');
+      end
+      rate = opts.Rate / 60;
+      start = target;
+      if given.Duration || rate > 0
+        start = obj.read(device, checks);
+      end
+      if given.Duration
+        rate = abs(target - start) / (opts.Duration * 60);  % Duration 0: Inf, at once
+      end
+      obj.regulate(device, checks, target, start, rate, opts.Tolerance, opts.StallTime, opts.SettleTime);
+      if opts.Wait
+        obj.waitCooling(device, checks, waiter, opts.Timeout, opts.ProgressFcn);
+      end
+    end
+
+    function setTarget(obj, device, checks, target)
+    %SETTARGET Regulation to target at once, by the last wait's rules, and no
+    %   wait (brelk.Camera's TemperatureSetpoint).
+      obj.regulate(device, checks, target, target, 0, obj.Tolerance, obj.StallTime, obj.SettleTime);
+    end
+
+    function waitFor(obj, device, checks, waiter, tolerance, timeout)
+    %WAITFOR brelk.Camera's waitForTemperature: [] for a default.
+      tolerance = checks.argument('The tolerance', tolerance, 'positive', obj.Tolerance);
+      timeout = checks.argument('The timeout', timeout, 'seconds', Inf);
+      switch obj.Mode
+        case 'regulating'
+          obj.again(tolerance);
+          obj.waitCooling(device, checks, waiter, timeout, waiter.ProgressFcn);
+        case 'warming'
+          obj.waitWarming(device, checks, waiter, tolerance, obj.StallTime, timeout, waiter.ProgressFcn);
+        otherwise
+          checks.raise('invalidOperation', ...
+                       '%s has no temperature setpoint to wait for: use coolTo or TemperatureSetpoint.', device.ID);
+      end
+    end
+
+    function warmUp(obj, device, checks, waiter, args)
+    %WARMUP The warm-up's ramp and wait, up to where the cooler is switched
+    %   off (brelk.Camera's warmUp with the options args; close's with none).
+      opts = checks.options({
+        'Rate',        3,   'nonnegative'
+        'Target',      20,  'celsius'
+        'Tolerance',   0.2, 'positive'
+        'StallTime',   120, 'positive'
+        'Timeout',     Inf, 'seconds'
+        'ProgressFcn', waiter.ProgressFcn, 'progress'}, args);
+      temperature = obj.read(device, checks);
+      if isnan(temperature)
+        % Unreadable now: a sensor that may be cold is warmed up from the
+        % setpoint it was held at, or from where it was last read.
+        temperature = obj.setpoint();
+        if isempty(temperature)
+          temperature = obj.Latest;
+        end
+      end
+      if ~(temperature >= opts.Target - opts.Tolerance)
+        if isnan(temperature)
+          temperature = opts.Target;  % nothing known: the target at once
+        end
+        obj.start(device, checks, 'warming', opts.Target, temperature, opts.Rate / 60);
+        obj.waitWarming(device, checks, waiter, opts.Tolerance, opts.StallTime, opts.Timeout, opts.ProgressFcn);
+      end
+    end
+
+    function regulate(obj, device, checks, target, from, rate, tolerance, stallTime, settleTime)
     %REGULATE Regulation to target (C): at once when rate (C/s) is 0 or Inf,
     %   else by a ramp from the temperature from.
-      obj.start(conn, checks, 'regulating', target, from, rate, struct('Tolerance', tolerance));
+      obj.start(device, checks, 'regulating', target, from, rate, struct('Tolerance', tolerance));
       obj.Tolerance = tolerance;
       obj.StallTime = stallTime;
       obj.SettleTime = settleTime;
     end
 
-    function warm(obj, conn, checks, target, from, rate)
-    %WARM The setpoint up from the temperature from to target at rate (C/s).
-      obj.start(conn, checks, 'warming', target, from, rate);
-    end
-
-    function fixed(obj, conn, checks, percent)
+    function fixed(obj, device, checks, percent)
     %FIXED The cooler at a fixed power instead of regulating; 0 is off.
-      conn.require(checks, 'BRELK_6_SetCoolerPWM', percent);
+      device.fixedPower(checks, percent);
       obj.stopped();
       if percent > 0
         obj.Mode = 'fixed';
         obj.Power = percent;
         obj.Used = true;
       end
-      obj.changed(conn, struct('Power', percent));
+      obj.changed(device, struct('Power', percent));
     end
 
-    function off(obj, conn, checks)
-      conn.require(checks, 'BRELK_6_SetCoolerOFF');
+    function off(obj, device, checks)
+      device.coolerOff(checks);
       obj.stopped();
-      obj.changed(conn, struct());
+      obj.changed(device, struct());
     end
 
-    function hold(obj, conn)
+    function hold(obj, device)
     %HOLD A warm-up stopped where it is: the cooler regulates at the
     %   setpoint the camera holds now, its ramp no longer moved. No call: the
     %   camera regulates there already.
@@ -96,28 +173,41 @@ classdef Cooler < handle
         obj.Target = obj.Setpoint;
         obj.Ramp = [];
         obj.InSince = [];
-        obj.changed(conn, struct('Target', obj.Target, 'Setpoint', obj.Setpoint, 'Rate', 0));
+        obj.changed(device, struct('Target', obj.Target, 'Setpoint', obj.Setpoint, 'Rate', 0));
       end
     end
 
-    function resume(obj, conn, checks)
+    function resume(obj, device, checks)
     %RESUME What the cooler was doing, sent again to a camera opened anew:
     %   the setpoint it held (a ramp goes on from there), or its fixed power.
       switch obj.Mode
         case {'regulating', 'warming'}
-          conn.require(checks, 'BRELK_6_SetCoolerTemperature', obj.Setpoint);
+          device.setpoint(checks, obj.Setpoint);
         case 'fixed'
-          conn.require(checks, 'BRELK_6_SetCoolerPWM', obj.Power);
+          device.fixedPower(checks, obj.Power);
       end
     end
 
-    function next = keepUp(obj, conn, checks, t, interval)
+    function next = keepUp(obj, device, checks, t, interval)
     %KEEPUP Reads the temperature when the last reading is interval seconds
     %   old at the raw time t; returns the seconds until the next is due.
       if t - obj.LastRead >= interval - obj.Margin
-        obj.read(conn, checks);
+        obj.read(device, checks);
       end
       next = max(0, obj.LastRead + interval - t);
+    end
+
+    function [mode, setpoint] = held(obj, open)
+    %HELD The mode and the setpoint the camera holds ([] with none) as
+    %   known here, reading nothing; 'off' for a camera not open.
+      mode = 'off';
+      setpoint = [];
+      if open
+        mode = obj.Mode;
+        if ~isnan(obj.Setpoint) && any(strcmp(mode, {'regulating', 'warming'}))
+          setpoint = obj.Setpoint;
+        end
+      end
     end
 
     function again(obj, tolerance)
@@ -128,19 +218,16 @@ classdef Cooler < handle
 
     % --- readings -----------------------------------------------------------
 
-    function [temperature, power] = read(obj, conn, checks)
+    function [temperature, power] = read(obj, device, checks)
     %READ The temperature and the cooler's power, added to the log, after
     %   moving a ramp on. The power is only logged and shown (NaN where it
     %   cannot be read): a camera that cannot tell it still has a temperature.
-      obj.follow(conn, checks);
-      temperature = conn.require(checks, 'BRELK_7_GetTemperature');
-      t = conn.Time;
-      [status, ~, power] = conn.call(checks, 'BRELK_7_GetCoolerPWM');
-      if status ~= 0 || ~isscalar(power)
-        power = NaN;
-      end
+      obj.follow(device, checks);
+      temperature = device.temperature(checks);
+      t = device.Time;
+      power = device.power(checks, true);
       obj.note(t, temperature, power);
-      conn.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t, true);
+      device.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t, true);
       watcher = obj.Watcher;
       if ~isempty(watcher)
         obj.Watcher = [];  % what it reads does not call it again
@@ -163,10 +250,10 @@ classdef Cooler < handle
       end
     end
 
-    function value = state(obj, conn, checks)
+    function value = state(obj, device, checks)
     %STATE 'off', 'ramping', 'settling', 'at target', 'warming' or 'stalled'.
       if strcmp(obj.Mode, 'regulating') && ~obj.Stalled
-        obj.read(conn, checks);
+        obj.read(device, checks);
       end
       value = obj.stateAsRead();
     end
@@ -215,9 +302,9 @@ classdef Cooler < handle
       s = struct('Mark', [], 'Since', [], 'Last', []);
     end
 
-    function [done, s, interval, info, pending] = coolingStep(obj, conn, checks, s, ~)
+    function [done, s, interval, info, pending] = coolingStep(obj, device, checks, s, ~)
     %   A stall ends the wait with temperatureNotReached (see Waiter.wait).
-      [temperature, power] = obj.read(conn, checks);
+      [temperature, power] = obj.read(device, checks);
       done = isempty(obj.Ramp) && obj.settled();
       info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
                     'TimeLeft', obj.timeLeft(0));
@@ -225,7 +312,7 @@ classdef Cooler < handle
         s = obj.progress(s, temperature, obj.Tolerance);
         if obj.LastRead - s.Since >= obj.StallTime - obj.Margin && isempty(obj.InSince)
           obj.Stalled = true;
-          obj.changed(conn, struct('Target', obj.Target, 'Stalled', true));
+          obj.changed(device, struct('Target', obj.Target, 'Stalled', true));
           where = sprintf('has stayed at %.2f C, %.2f C from the target %g C', temperature, ...
                           abs(temperature - obj.Target), obj.Target);
           if isnan(temperature)
@@ -233,7 +320,7 @@ classdef Cooler < handle
           end
           done = true;
           info.Outcome = 'stalled';
-          info.Raise = {'temperatureNotReached', sprintf('%s: the sensor %s, with %s for %g s.', conn.ID, where, ...
+          info.Raise = {'temperatureNotReached', sprintf('%s: the sensor %s, with %s for %g s.', device.ID, where, ...
                                                          powerText(power), obj.LastRead - s.Since)};
         end
       end
@@ -243,10 +330,10 @@ classdef Cooler < handle
       end
     end
 
-    function [done, s, interval, info, pending] = warmingStep(obj, conn, checks, s, ~)
+    function [done, s, interval, info, pending] = warmingStep(obj, device, checks, s, ~)
     %   Ends within s.Tolerance of the target, or where the sensor comes no
     %   closer for s.StallTime (an ambient colder than the target).
-      [temperature, power] = obj.read(conn, checks);
+      [temperature, power] = obj.read(device, checks);
       done = temperature >= obj.Target - s.Tolerance;
       info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
                     'TimeLeft', obj.timeLeft(s.Tolerance));
@@ -265,7 +352,18 @@ classdef Cooler < handle
   end
 
   methods (Access = private)
-    function start(obj, conn, checks, mode, target, from, rate, details)
+    function waitCooling(obj, device, checks, waiter, timeout, progress)
+      waiter.wait(checks, 'cooling', @(s, t) obj.coolingStep(device, checks, s, t), obj.newWait(), timeout, progress);
+    end
+
+    function waitWarming(obj, device, checks, waiter, tolerance, stallTime, timeout, progress)
+      s = obj.newWait();
+      s.Tolerance = tolerance;
+      s.StallTime = stallTime;
+      waiter.wait(checks, 'warming', @(s, t) obj.warmingStep(device, checks, s, t), s, timeout, progress);
+    end
+
+    function start(obj, device, checks, mode, target, from, rate, details)
     %   A ramp starts at the temperature from on the 0.1 C grid, so that its
     %   steps are round figures, and ends on the target exactly.
       ramp = [];
@@ -275,9 +373,9 @@ classdef Cooler < handle
         first = from;
         ramp = struct('From', from, 'To', target, 'Rate', rate, 'Start', NaN);
       end
-      conn.require(checks, 'BRELK_6_SetCoolerTemperature', first);
+      device.setpoint(checks, first);
       if ~isempty(ramp)
-        ramp.Start = conn.Time;
+        ramp.Start = device.Time;
       end
       obj.Mode = mode;
       obj.Target = target;
@@ -291,16 +389,16 @@ classdef Cooler < handle
       if nargin > 7
         fields.Tolerance = details.Tolerance;  % the record's plot shades it
       end
-      obj.changed(conn, fields);
+      obj.changed(device, fields);
     end
 
-    function changed(obj, conn, details)
+    function changed(obj, device, details)
       fields = struct('Part', 'cooler', 'State', obj.Mode);
       names = fieldnames(details);
       for k = 1:numel(names)
         fields.(names{k}) = details.(names{k});
       end
-      conn.note('state', fields);
+      device.note('state', fields);
     end
 
     function stopped(obj)
@@ -317,12 +415,12 @@ classdef Cooler < handle
     % The ramp's setpoint for now, sent when it has moved a step; the ramp
     % ends once the setpoint is the target, or where the camera refuses a
     % step.
-    function follow(obj, conn, checks)
+    function follow(obj, device, checks)
       ramp = obj.Ramp;
       if isempty(ramp)
         return;
       end
-      moved = ramp.Rate * (conn.now(checks) - ramp.Start);
+      moved = ramp.Rate * (device.now(checks) - ramp.Start);
       span = abs(ramp.To - ramp.From);
       if moved >= span - 1e-9
         setpoint = ramp.To;
@@ -332,13 +430,13 @@ classdef Cooler < handle
       end
       if setpoint ~= obj.Setpoint
         try
-          conn.require(checks, 'BRELK_6_SetCoolerTemperature', setpoint);
+          device.setpoint(checks, setpoint);
         catch err
           % The camera holds the step before: the ramp ends there, so that
           % later readings do not send the refused step again.
           obj.Ramp = [];
           obj.Target = obj.Setpoint;
-          obj.changed(conn, struct('Target', obj.Target, 'Setpoint', obj.Setpoint, 'Rate', 0));
+          obj.changed(device, struct('Target', obj.Target, 'Setpoint', obj.Setpoint, 'Rate', 0));
           rethrow(err);
         end
         obj.Setpoint = setpoint;

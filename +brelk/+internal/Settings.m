@@ -1,7 +1,7 @@
 classdef Settings < handle
 %SETTINGS A camera's settings (internal): one row of a table each.
 %   A setting is checked, scaled to what the camera takes, written through
-%   its toolbox function, and kept only once the camera accepted it, so
+%   the Device it is given, and kept only once the camera accepted it, so
 %   that reading it back gives what the camera holds ([] before it was
 %   ever set through this object).
 
@@ -18,11 +18,11 @@ classdef Settings < handle
   methods
     function obj = Settings(exposureUnit)
     %SETTINGS exposureUnit: the camera's exposure-time units per second.
-      known = brelk.internal.Settings.known(exposureUnit);
+      known = brelk.internal.Device.settings(exposureUnit);
       obj.Names = known(:, 1)';
       for k = 1:size(known, 1)
         obj.Values.(known{k, 1}) = [];
-        obj.Rows.(known{k, 1}) = struct('Function', known{k, 2}, 'Check', known{k, 3}, 'Scale', known{k, 4}, ...
+        obj.Rows.(known{k, 1}) = struct('Check', known{k, 3}, 'Scale', known{k, 4}, ...
                                         'Plain', strcmp(known{k, 3}, 'real') && known{k, 4} == 0);
       end
     end
@@ -66,26 +66,25 @@ classdef Settings < handle
       end
     end
 
-    function value = write(obj, conn, checks, name, value)
+    function value = write(obj, device, checks, name, value)
     %WRITE Sets the setting on the camera and keeps it; returns the value kept.
-      row = obj.Rows.(name);
       % A plain double goes as it is, and most settings are given one.
-      if row.Plain && isa(value, 'double') && isscalar(value) && isreal(value) && ~issparse(value) ...
+      if obj.Rows.(name).Plain && isa(value, 'double') && isscalar(value) && isreal(value) && ~issparse(value) ...
           && value - value == 0
-        conn.require(checks, row.Function, value);
+        device.set(checks, name, value);
       else
         [value, ~, sent] = obj.prepare(checks, name, value);
-        conn.require(checks, row.Function, sent{:});
+        device.set(checks, name, sent{:});
       end
       obj.Values.(name) = value;
     end
 
-    function reapply(obj, conn, checks)
+    function reapply(obj, device, checks)
     %REAPPLY Every setting accepted so far, sent again (a camera opened anew).
       for k = 1:numel(obj.Names)
         value = obj.Values.(obj.Names{k});
         if ~isempty(value)
-          obj.write(conn, checks, obj.Names{k}, value);
+          obj.write(device, checks, obj.Names{k}, value);
         end
       end
     end
@@ -94,24 +93,12 @@ classdef Settings < handle
   methods (Static, Hidden)
     function known = known(exposureUnit)
     %KNOWN The table of settings, one row each: name, function, check,
-    %   camera units per unit (0: passed as it is). The one list of them:
+    %   camera units per unit (0: passed as it is). The one list of them,
+    %   kept by brelk.internal.Device, which names the functions:
     %   brelk.Camera's properties, the tests and the listings are checked
-    %   against it. A new setting is a row here, a dependent property of
-    %   brelk.Camera that writes through, and its module.
-      known = {
-        'Gain',              'BRELK_6_SetGain',           'real',     0
-        'Offset',            'BRELK_6_SetOffset',         'real',     0
-        'ExposureTime',      'BRELK_6_SetExposeTime',     'positive', exposureUnit
-        'Brightness',        'BRELK_6_SetLiveBrightness', 'real',     0
-        'Contrast',          'BRELK_6_SetLiveContrast',   'real',     0
-        'Gamma',             'BRELK_6_SetLiveGamma',      'positive', 0
-        'Traffic',           'BRELK_6_SetTraffic',        'real',     0
-        'DDR',               'BRELK_6_SetDDR',            'flag',     0
-        'ROI',               'BRELK_6_SetROI',            'roi',      0
-        'WhiteBalanceRed',   'BRELK_6_SetLiveWBR',        'real',     0
-        'WhiteBalanceGreen', 'BRELK_6_SetLiveWBG',        'real',     0
-        'WhiteBalanceBlue',  'BRELK_6_SetLiveWBB',        'real',     0
-      };
+    %   against it.
+      known = brelk.internal.Device.settings(exposureUnit);
+      known = known(:, 1:4);
     end
   end
 

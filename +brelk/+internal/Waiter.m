@@ -8,6 +8,7 @@ classdef Waiter < handle
 
   properties
     ProgressFcn = []    % for the waits that are given none of their own
+    Between = []        % what every wait does between its polls, unless given its own
   end
 
   properties (Access = private)
@@ -46,7 +47,7 @@ classdef Waiter < handle
     %   ('' while the wait goes on, then 'done', 'stalled', 'timed out' or
     %   'failed'); a wait that ends in an error reports once more, with the
     %   Outcome. An error there is shown as a warning and the wait goes on.
-    %   Then between(t, checks), unless it is [] or not given, does what
+    %   Then between(t, checks) (not given: Between), unless it is [], does what
     %   is due whatever is waited for (the camera's temperature readings,
     %   their errors the waiting component's) and returns the seconds until
     %   it is due again: the pause does not pass then, and between is not
@@ -59,7 +60,10 @@ classdef Waiter < handle
       start = conn.now(checks);
       t = start;
       due = Inf;                 % when between is due next
-      if nargin > 7 && ~isempty(between)
+      if nargin < 8
+        between = obj.Between;
+      end
+      if ~isempty(between)
         due = -Inf;
       end
       info = struct('ID', id, 'Operation', operation, 'Elapsed', 0, 'Done', false, 'Outcome', '');
@@ -138,6 +142,18 @@ classdef Waiter < handle
     end
   end
 
+  methods
+    function rest(obj, checks, seconds)
+    %REST Lets seconds pass on the clock, doing what is due between polls
+    %   as every wait does; after one of those fails, the rest of the pause
+    %   passes without them: what it waits for may be a camera that does
+    %   not answer.
+      ends = obj.Conn.now(checks) + seconds;
+      between = obj.Between;
+      obj.wait(checks, 'pause', @(s, t) resting(s, t, ends), [], Inf, [], @(t, checks) tolerant(between, t, checks));
+    end
+  end
+
   methods (Access = private)
     function pauseFor(obj, checks, seconds)
       try
@@ -149,6 +165,26 @@ classdef Waiter < handle
         checks.raise('invalidOperation', '%s: the ''Pause'' function raised an error: %s', obj.Conn.ID, err.message);
       end
     end
+  end
+end
+
+% The step of a wait that only lets time pass.
+function [done, s, interval, info, pending] = resting(s, t, ends)
+  done = t >= ends;
+  interval = ends - t;
+  info = struct();
+  pending = 'the pause is not over';
+end
+
+% What is due between the polls of a pause: after it fails once, nothing.
+function next = tolerant(between, t, checks)
+  try
+    next = between(t, checks);
+  catch err
+    if strcmp(err.identifier, 'Octave:interrupt')
+      rethrow(err);
+    end
+    next = Inf;
   end
 end
 
