@@ -15,7 +15,7 @@ classdef Device < brelk.internal.Connection
 %   The parts (Cooler, Exposure, Settings, FilterWheel, Waiter) take the
 %   Device they are given and call only these methods and, of the
 %   Connection, ID, Time, Last, now, since, utc and note, so that a test can
-%   hand them a stand-in (tests/octave/brelk_fake_device.m).
+%   hand them a stand-in (tests/support/brelk_fake_device.m).
 
   properties (SetAccess = private)
     Opened = false      % the camera opened while connecting
