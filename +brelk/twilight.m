@@ -104,7 +104,7 @@ function [latitude, longitude] = siteOf(checks, site)
   end
 end
 
-% ISO 8601 UTC text as POSIX seconds; the date must exist (no 31 April).
+% ISO 8601 UTC text as POSIX seconds (the layer's check refuses 31 April).
 % The seconds are summed here in whole numbers, so that a whole second
 % given is exactly that second.
 function seconds = timeOf(checks, after)
@@ -113,9 +113,6 @@ function seconds = timeOf(checks, after)
     after = char(after);
   end
   ymd = sscanf(after(1:10), '%d-%d-%d')';
-  if ~isequal(civil(daysFrom(ymd)), ymd)
-    checks.refuse('The time', 'a UTC time on a date that exists', after);
-  end
   hms = sscanf(after(12:end), '%d:%d:%f')';
   seconds = daysFrom(ymd) * 86400 + hms(1) * 3600 + hms(2) * 60 + hms(3);
 end

@@ -142,6 +142,11 @@ classdef Checks < handle
       if ~ok
         obj.refuse(name, 'a UTC time as ISO 8601 text, such as ''2026-12-10T21:30:00Z''', value);
       end
+      % datenum rolls 30 February over into March: a night planned on a
+      % date that does not exist would start days away from the one meant.
+      if numbers(3) > eomday(numbers(1), numbers(2))
+        obj.refuse(name, 'a UTC time on a date that exists', value);
+      end
       seconds = (datenum(numbers) - 719529) * 86400;
     end
 

@@ -198,6 +198,8 @@ function every_error_has_its_case
     'mono.ProgressFcn = 3',            'ProgressFcn must be a function handle, or [] for none, not 3.'
     'brelk.Camera(42)',                'The camera ID must be a non-empty char row or string scalar, not 42.'
     'brelk.Camera(''SIM-MONO'', ''Clock'', 5)', 'Option ''Clock'' must be a function handle, not 5.'
+    'brelk.Camera(''SIM-MONO'', ''StartTime'', ''2026-02-30T21:00:00Z'')', 'Option ''StartTime'' must be a UTC time on a date that exists, not ''2026-02-30T21:00:00Z''.'
+    'brelk.Camera(''SIM-MONO'', ''StartTime'', ''2027-02-29T21:00:00Z'')', 'Option ''StartTime'' must be a UTC time on a date that exists, not ''2027-02-29T21:00:00Z''.'
     'wheel.moveTo(8)',                 'The slot must be a whole number from 1 to 7, not 8.'
     'wheel.moveTo(2.5)',               'The slot must be a whole number from 1 to 7, not 2.5.'
     'wheel.moveTo(''Z'')',             'No slot is named ''Z''; the names are 1, 2, 3, 4, 5, 6, 7.'
