@@ -94,6 +94,51 @@ classdef Journal < handle
       end
     end
 
+    function [plan, frames, state] = load(checks, file)
+    %LOAD replay of the journal file, read for it alone: only its sequence
+    %   and exposure lines are taken out of the reader's key sets, never the
+    %   union of every line (brelk.readLog's), which a long night's calls
+    %   and readings make many times the file's size. The same plan, frames
+    %   and state as replay(read(checks, file)), the same warning.
+      kinds = {'sequence', 'exposure'};
+      try
+        groups = feval('brelk.internal.readRecord', file, 'groups', kinds);
+      catch err
+        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
+          rethrow(err);
+        end
+        checks.raise('invalidValue', '%s', err.message);
+      end
+      % The fields readLog's events would have, in its order: the plan is
+      % given with them all, [] where its line has none.
+      union = {'Time', 'UTC', 'Event'};
+      for k = 1:numel(groups)
+        fresh = groups(k).Names;
+        union = [union, fresh(~ismember(fresh, union))];  %#ok<AGROW>
+      end
+      wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
+                brelk.internal.Exposure.fields()];
+      names = union(ismember(union, wanted));
+      [values, lines] = brelk.internal.Journal.columns(groups, names);
+      [~, order] = sort(lines);
+      events = cell2struct(values(order, :), names, 2);
+      [plan, frames, state] = brelk.internal.Journal.replay(events);
+      if isempty(plan)
+        return;
+      end
+      % The last plan, with every field of the file.
+      last = lines(order(find(strcmp({events.Event}, 'sequence') & strcmp({events.What}, 'plan'), 1, 'last')));
+      for k = 1:numel(groups)
+        at = find(groups(k).Lines == last);
+        if ~isempty(at)
+          [values, ~] = brelk.internal.Journal.columns(struct('Names', {groups(k).Names}, ...
+                                                              'Events', groups(k).Events(at), 'Lines', last), union);
+          plan = cell2struct(values, union, 2);
+          return;
+        end
+      end
+    end
+
     function fields = planFields(steps, options, wheel)
     %PLANFIELDS The plan line's fields: Steps (Filter, Seconds, Count),
     %   always written as an array (a cell: jsonencode writes a 1x1 struct
@@ -244,6 +289,26 @@ classdef Journal < handle
       values(:, end - 1) = cycles;
       values(:, end) = outside;
       frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
+    end
+
+    % The events of the sets, a row each, as columns of the fields names,
+    % [] where a line has none; lines: their line numbers, set after set.
+    function [values, lines] = columns(groups, names)
+      total = sum(arrayfun(@(g) numel(g.Lines), groups));
+      values = cell(total, numel(names));
+      lines = zeros(total, 1);
+      row = 0;
+      for k = 1:numel(groups)
+        m = numel(groups(k).Lines);
+        if m == 0
+          continue;
+        end
+        [present, field] = ismember(groups(k).Names, names);
+        given = struct2cell(groups(k).Events(:));  % fields x 1 x lines
+        values(row + (1:m), field(present)) = reshape(given(present, :), [], m)';
+        lines(row + (1:m)) = groups(k).Lines;
+        row = row + m;
+      end
     end
 
     function done = counts(frames, filter, slot)

@@ -1,4 +1,4 @@
-function [out, lines] = readRecord(file, form)
+function [out, lines] = readRecord(file, form, kinds)
 %READRECORD A record file's bytes turned into events (internal).
 %   [events, lines] = brelk.internal.readRecord(file) reads a camera's
 %   'LogFile' or a sequence's 'Journal' (see doc/record-format.md):
@@ -13,6 +13,10 @@ function [out, lines] = readRecord(file, form)
 %   fields, a cell row), Events (a column struct array of those fields
 %   only) and Lines (their line numbers, increasing); lines is every line
 %   kept, increasing. Cheaper for a reader that wants a few kinds of event.
+%   readRecord(file, 'groups', kinds) keeps in Events and Lines only the
+%   lines whose Event is one of kinds (a cell of texts); every set is still
+%   there with its Names, with no lines where it has none of them. Every
+%   line is checked all the same, and told when skipped.
 %
 %   Every line that is not a whole JSON object of the format is skipped:
 %   not valid UTF-8, a raw NUL byte, not one object, nesting deeper than 4,
@@ -65,6 +69,11 @@ function [out, lines] = readRecord(file, form)
   lines = sort(vertcat(groups.Lines, zeros(0, 1)));
   if strcmp(form, 'groups')
     for k = 1:numel(groups)
+      if nargin > 2
+        wanted = ismember(groups(k).Values(:, strcmp(groups(k).Names, 'Event')), kinds);
+        groups(k).Values = groups(k).Values(wanted, :);
+        groups(k).Lines = groups(k).Lines(wanted);
+      end
       groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 2);
     end
     out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
