@@ -280,7 +280,12 @@ classdef Journal < handle
           column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
           filled = ~cellfun('isempty', column);
-          column(filled) = cellfun(@(v) reshape(v, 1, []), column(filled), 'UniformOutput', false);
+          given = column(filled);
+          if ~isempty(given) && all(cellfun('isclass', given, 'double') & cellfun('size', given, 1) == 4 & cellfun('size', given, 2) == 1)
+            column(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
+          else
+            column(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
+          end
         end
         values(:, f) = column;
       end

@@ -59,7 +59,10 @@ function [out, lines] = readRecord(file, form, kinds)
   clear flat;
   bad(keep(failed)) = true;
   keep(failed) = [];
-  [groups, refused] = grouped(tokens, keep, keys(keep), signature(keep), bytes, starts, ends);
+  if nargin < 3
+    kinds = [];
+  end
+  [groups, refused] = grouped(tokens, keep, keys(keep), signature(keep), bytes, starts, ends, kinds);
   clear tokens bytes;
   bad(refused) = true;
   if any(bad)
@@ -69,11 +72,6 @@ function [out, lines] = readRecord(file, form, kinds)
   lines = sort(vertcat(groups.Lines, zeros(0, 1)));
   if strcmp(form, 'groups')
     for k = 1:numel(groups)
-      if nargin > 2
-        wanted = ismember(groups(k).Values(:, strcmp(groups(k).Names, 'Event')), kinds);
-        groups(k).Values = groups(k).Values(wanted, :);
-        groups(k).Lines = groups(k).Lines(wanted);
-      end
       groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 2);
     end
     out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
@@ -172,8 +170,9 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   whole(whole) = bytes(starts(whole)) == 123 & bytes(ends(whole)) == 125;
   bad = bad | ~whole;
   % No NUL, valid UTF-8 (no overlong form, surrogate or code above U+10FFFF).
-  nul = find(part == 0) + shift;
-  bad(lineOf(nul)) = true;
+  if ~isempty(part) && min(part) == 0  % one pass where, as most, the file has none
+    bad(lineOf(find(part == 0) + shift)) = true;
+  end
   high = find(part >= 128);
   if ~isempty(high)
     bad(lineOf(high(~validUtf8(double(part(high)), high)) + shift)) = true;
@@ -427,8 +426,12 @@ end
 % Values (a cell, a row a line) and Lines, in the order of their first
 % lines. The lines of a set have the same signature; its names are those
 % of its first line, decoded alone from bytes. refused: the lines whose
-% keys or fields are not the format's.
-function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, starts, ends)
+% keys or fields are not the format's. With kinds (a cell of Event texts;
+% [] for all), a set's Values and Lines are only those of its lines of
+% these kinds: the others' values are not taken from tokens, and so go
+% with it, freed in the order they were made, which is several times
+% faster than one at a time from their sets.
+function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, starts, ends, kinds)
   groups = struct('Names', {}, 'Values', {}, 'Lines', {});
   groups = reshape(groups, 0, 1);
   refused = zeros(0, 1);
@@ -449,13 +452,18 @@ function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, star
       refused = [refused; lines(member)];  %#ok<AGROW>
       continue;
     end
+    [ok, event] = formatted(tokens, offset(member), names);
+    refused = [refused; lines(member(~ok))];  %#ok<AGROW>
+    if ~any(ok)
+      continue;
+    end
+    if ~isempty(kinds)
+      ok(ok) = ismember(event(ok), kinds);
+    end
+    member = reshape(member(ok), [], 1);
     at = bsxfun(@plus, offset(member), 1:numel(names));
     values = reshape(tokens(at), size(at));  % a row too where there is one line
-    ok = formatted(values, names);
-    refused = [refused; lines(member(~ok))];  %#ok<AGROW>
-    if any(ok)
-      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(ok, :)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
-    end
+    groups(end + 1, 1) = struct('Names', {names}, 'Values', {values}, 'Lines', lines(member));  %#ok<AGROW>
   end
 end
 
@@ -523,23 +531,26 @@ function value = jsonValue(text)
   end
 end
 
-% Which lines (rows of values, the fields names) have the format's
-% fields of the format's classes: Time a number, UTC and Event text; Camera
-% text and Format a number, where given.
-function ok = formatted(values, names)
-  ok = true(size(values, 1), 1);
+% Which lines (their values in tokens after offset, the fields names)
+% have the format's fields of the format's classes: Time a number, UTC and
+% Event text; Camera text and Format a number, where given. event: their
+% Event values.
+function [ok, event] = formatted(tokens, offset, names)
+  ok = true(size(offset));
+  event = cell(size(offset));
   at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
   present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
     return;
   end
-  ok = ok & isNumber(values(:, at(1))) & isText(values(:, at(2))) & isText(values(:, at(3)));
+  event = tokens(offset + at(3));
+  ok = ok & isNumber(tokens(offset + at(1))) & isText(tokens(offset + at(2))) & isText(event);
   if present(4)
-    ok = ok & isText(values(:, at(4)));
+    ok = ok & isText(tokens(offset + at(4)));
   end
   if present(5)
-    ok = ok & isNumber(values(:, at(5)));
+    ok = ok & isNumber(tokens(offset + at(5)));
   end
 end
 
