@@ -119,7 +119,7 @@ classdef Journal < handle
       wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
                 brelk.internal.Exposure.fields()];
       names = union(ismember(union, wanted));
-      [values, lines] = brelk.internal.Journal.columns(groups, names);
+      [values, lines] = brelk.internal.Journal.fieldColumns(groups, names);
       [~, order] = sort(lines);
       events = cell2struct(values(order, :), names, 2);
       [plan, frames, state] = brelk.internal.Journal.replay(events);
@@ -131,7 +131,7 @@ classdef Journal < handle
       for k = 1:numel(groups)
         at = find(groups(k).Lines == last);
         if ~isempty(at)
-          [values, ~] = brelk.internal.Journal.columns(struct('Names', {groups(k).Names}, ...
+          [values, ~] = brelk.internal.Journal.fieldColumns(struct('Names', {groups(k).Names}, ...
                                                               'Events', groups(k).Events(at), 'Lines', last), union);
           plan = cell2struct(values, union, 2);
           return;
@@ -298,7 +298,7 @@ classdef Journal < handle
 
     % The events of the sets, a row each, as columns of the fields names,
     % [] where a line has none; lines: their line numbers, set after set.
-    function [values, lines] = columns(groups, names)
+    function [values, lines] = fieldColumns(groups, names)
       total = sum(arrayfun(@(g) numel(g.Lines), groups));
       values = cell(total, numel(names));
       lines = zeros(total, 1);
