@@ -1,4 +1,4 @@
-function [out, lines] = readRecord(file, form, kinds)
+function [out, lines] = readRecord(file, form, kinds, piece)
 %READRECORD A record file's bytes turned into events (internal).
 %   [events, lines] = brelk.internal.readRecord(file) reads a camera's
 %   'LogFile' or a sequence's 'Journal' (see doc/record-format.md):
@@ -16,7 +16,8 @@ function [out, lines] = readRecord(file, form, kinds)
 %   readRecord(file, 'groups', kinds) keeps in Events and Lines only the
 %   lines whose Event is one of kinds (a cell of texts); every set is still
 %   there with its Names, with no lines where it has none of them. Every
-%   line is checked all the same, and told when skipped.
+%   line is checked all the same, and told when skipped. A fourth input,
+%   the bytes of a piece decoded at once (2 MB), is for the tests.
 %
 %   Every line that is not a whole JSON object of the format is skipped:
 %   not valid UTF-8, a raw NUL byte, not one object, nesting deeper than 4,
@@ -57,7 +58,10 @@ function [out, lines] = readRecord(file, form, kinds)
   if nargin < 3
     kinds = [];
   end
-  [groups, refused] = grouped(flat, bytes, starts, ends, find(~bad & ~empty), keys, signature, kinds);
+  if nargin < 4
+    piece = 2 ^ 21;
+  end
+  [groups, refused] = grouped(flat, bytes, starts, ends, find(~bad & ~empty), keys, signature, kinds, piece);
   clear flat bytes;
   bad(refused) = true;
   if any(bad)
@@ -426,7 +430,8 @@ end
 % with kinds (a cell of Event texts; [] for all) a set keeps the values of
 % its lines of those kinds only: the others' go with their piece's tokens,
 % freed in the order they were made, and only a piece's are ever held.
-function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, signature, kinds)
+% bound: the bytes of a piece.
+function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, signature, kinds, bound)
   groups = reshape(struct('Names', {}, 'Values', {}, 'Lines', {}), 0, 1);
   refused = zeros(0, 1);
   if isempty(keep)
@@ -446,7 +451,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
   a = 1;
   while a <= n
     done = sizes(a) - (ends(keep(a)) - starts(keep(a)) + 2);
-    b = max(a, counted(sizes, done + 2 ^ 21));
+    b = max(a, counted(sizes, done + bound));
     piece = keep(a:b);
     [tokens, failed] = decodeLines(flat, starts, ends, piece, keys);
     refused = [refused; piece(failed)];  %#ok<AGROW>

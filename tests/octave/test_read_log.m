@@ -9,7 +9,8 @@ function tests = test_read_log
            @a_byte_order_mark_and_crlf_are_ignored, @files_that_cannot_be_read, ...
            @names_round_trip_and_fields_are_united, @format_1_and_format_2_read_alike, ...
            @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back, ...
-           @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line, @resume_reads_what_read_log_reads};
+           @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line, @resume_reads_what_read_log_reads, ...
+           @pieces_read_as_the_whole};
 end
 
 % A journal killed as it wrote a line holding multi-byte characters (2, 3
@@ -86,13 +87,65 @@ end
 
 % resume reads only a journal's sequence and exposure lines out of the
 % reader's key sets (Journal.load): the same plan, frames and state as from
-% readLog's events, the same warning, on a night begun in format 1 and
-% resumed in format 2, with every hostile line, as each kind of event,
-% between its frames, and a second plan whose fields other lines have.
+% readLog's events, the same warning, on a night of both formats and every
+% hostile line (mixed_night).
 function resume_reads_what_read_log_reads
   folder = tempname();
   mkdir(folder);
   cleanup = onCleanup(@() rmdir(folder, 's'));
+  file = mixed_night(folder);
+  checks = brelk.internal.Checks('Sequence');
+  [events, warned] = read_warned(file);
+  [plan, frames, state] = brelk.internal.Journal.replay(events);
+  lastwarn('');
+  evalc('[plan2, frames2, state2] = brelk.internal.Journal.load(checks, file);');
+  [message, identifier] = lastwarn();
+  check({plan2, frames2, state2, {message}, identifier}, {plan, frames, state, warned, 'brelk:readLog:skippedLines'}, ...
+        'the same as readLog''s');
+  % Of format 1's five frames, the first three have a kept line of the
+  % sequence or an exposure put between their frame line and their record.
+  check({[frames.Step], [frames.Index], plan.Repeat, state, plan.Tolerance}, ...
+        {[2 3 1 1 2 2 3], [2 1 1 2 1 2 1], 2, 'done', []}, 'the frames of both runs');
+end
+
+% The reader decodes a file a piece at a time (2 MB): in pieces of a line,
+% of a few lines and of many, a file reads as in one, its sets met first in
+% later pieces, a set whose first line does not decode (a number beyond a
+% double) followed by one that does, in its piece and in the next.
+function pieces_read_as_the_whole
+  folder = tempname();
+  mkdir(folder);
+  cleanup = onCleanup(@() rmdir(folder, 's'));
+  file = mixed_night(folder);
+  huge = line_of(5, 'state', '"Part":"cooler","Power":1e999');
+  fine = line_of(6, 'state', '"Part":"cooler","Power":7');
+  write_bytes(file, [huge fine fileread(file) huge huge fine]);
+  read = @(varargin) feval('brelk.internal.readRecord', file, varargin{:});
+  [whole, warned] = outputs_warned(read, {});
+  [groups, warnedToo] = outputs_warned(read, {'groups', {'sequence', 'exposure'}});
+  check({warnedToo{1}, numel(whole{1}), numel(groups{1})}, {warned{1}, 145, 25}, 'read at once');
+  for piece = [1 300 5000]
+    check(outputs_warned(read, {'events', [], piece}), whole, 'pieces of %d bytes: its events', piece);
+    check(outputs_warned(read, {'groups', {'sequence', 'exposure'}, piece}), groups, ...
+          'pieces of %d bytes: its sequence and exposures', piece);
+  end
+end
+
+% The outputs of action(args{:}), the events or sets and their lines, and
+% the warning it gave.
+function [outputs, warned] = outputs_warned(action, args)
+  outputs = cell(1, 2);
+  lastwarn('');
+  evalc('[outputs{:}] = action(args{:});');
+  [message, identifier] = lastwarn();
+  warned = {message, identifier};
+  outputs = [outputs, {warned}];
+end
+
+% A night begun in format 1 and resumed in format 2, with every hostile
+% line, as each kind of event, between its frames, and a second plan whose
+% fields other lines have.
+function file = mixed_night(folder)
   for format = [1 2]
     record_journal(fullfile(folder, sprintf('f%d.jsonl', format)), 60, format);
   end
@@ -113,18 +166,6 @@ function resume_reads_what_read_log_reads
   mixed(cellfun('isempty', mixed)) = lines;
   file = fullfile(folder, 'night.jsonl');
   write_bytes(file, [strjoin(mixed, char(10)) char(10)]);
-  checks = brelk.internal.Checks('Sequence');
-  [events, warned] = read_warned(file);
-  [plan, frames, state] = brelk.internal.Journal.replay(events);
-  lastwarn('');
-  evalc('[plan2, frames2, state2] = brelk.internal.Journal.load(checks, file);');
-  [message, identifier] = lastwarn();
-  check({plan2, frames2, state2, {message}, identifier}, {plan, frames, state, warned, 'brelk:readLog:skippedLines'}, ...
-        'the same as readLog''s');
-  % Of format 1's five frames, the first three have a kept line of the
-  % sequence or an exposure put between their frame line and their record.
-  check({[frames.Step], [frames.Index], plan.Repeat, state, plan.Tolerance}, ...
-        {[2 3 1 1 2 2 3], [2 1 1 2 1 2 1], 2, 'done', []}, 'the frames of both runs');
 end
 
 % Lines a night should not hold, as an event of the kind given: label, the
