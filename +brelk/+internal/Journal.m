@@ -10,6 +10,8 @@ classdef Journal < handle
 %                  brelk.readLog reads it: a plan line that was cut does not
 %     Journal.replay(events)  the last plan, the frames' records with the
 %                  step and index they were taken for, the last state
+%     Journal.load(checks, file)  the same of a file, reading only its
+%                  sequence and exposure lines (resume)
 %     Journal.counts(frames, filter, slot)  which records count as done
 %                  frames of a step
 %   and, as an object, the file a running sequence owns:
@@ -95,11 +97,12 @@ classdef Journal < handle
     end
 
     function [plan, frames, state] = load(checks, file)
-    %LOAD replay of the journal file, read for it alone: only its sequence
-    %   and exposure lines are taken out of the reader's key sets, never the
-    %   union of every line (brelk.readLog's), which a long night's calls
-    %   and readings make many times the file's size. The same plan, frames
-    %   and state as replay(read(checks, file)), the same warning.
+    %LOAD What replay gives of the journal file, read for it alone: only
+    %   its sequence and exposure lines are taken out of the reader's key
+    %   sets, never the union of every line (brelk.readLog's), which a long
+    %   night's calls and readings make many times the file's size. The same
+    %   plan, frames and state as replay(read(checks, file)), the same
+    %   warning.
       kinds = {'sequence', 'exposure'};
       try
         groups = feval('brelk.internal.readRecord', file, 'groups', kinds);
@@ -111,14 +114,14 @@ classdef Journal < handle
       end
       % The fields readLog's events would have, in its order: the plan is
       % given with them all, [] where its line has none.
-      union = {'Time', 'UTC', 'Event'};
+      united = {'Time', 'UTC', 'Event'};
       for k = 1:numel(groups)
         fresh = groups(k).Names;
-        union = [union, fresh(~ismember(fresh, union))];  %#ok<AGROW>
+        united = [united, fresh(~ismember(fresh, united))];  %#ok<AGROW>
       end
       wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
                 brelk.internal.Exposure.fields()];
-      names = union(ismember(union, wanted));
+      names = united(ismember(united, wanted));
       [values, lines] = brelk.internal.Journal.fieldColumns(groups, names);
       [~, order] = sort(lines);
       events = cell2struct(values(order, :), names, 2);
@@ -132,8 +135,8 @@ classdef Journal < handle
         at = find(groups(k).Lines == last);
         if ~isempty(at)
           [values, ~] = brelk.internal.Journal.fieldColumns(struct('Names', {groups(k).Names}, ...
-                                                              'Events', groups(k).Events(at), 'Lines', last), union);
-          plan = cell2struct(values, union, 2);
+                                                              'Events', groups(k).Events(at), 'Lines', last), united);
+          plan = cell2struct(values, united, 2);
           return;
         end
       end
