@@ -13,10 +13,12 @@ function [out, lines] = readRecord(file, form, kinds, piece)
 %   fields, a cell row), Events (a column struct array of those fields
 %   only) and Lines (their line numbers, increasing); lines is every line
 %   kept, increasing. Cheaper for a reader that wants a few kinds of event.
-%   readRecord(file, 'groups', kinds) keeps in Events and Lines only the
-%   lines whose Event is one of kinds (a cell of texts); every set is still
-%   there with its Names, with no lines where it has none of them. Every
-%   line is checked all the same, and told when skipped. A fourth input,
+%   readRecord(file, 'groups', kinds) keeps in Events, Lines and lines
+%   only the lines whose Event is one of kinds (a cell of texts); every set
+%   with a line of the format is still there with its Names, with no lines
+%   where it has none of them. Every line is checked all the same, and told
+%   when skipped; the others' values are dropped as they are decoded, so
+%   that they are never all held at once. A fourth input,
 %   the bytes of a piece decoded at once (2 MB), is for the tests.
 %
 %   Every line that is not a whole JSON object of the format is skipped:
