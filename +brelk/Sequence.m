@@ -783,12 +783,12 @@ classdef Sequence < handle
         done = brelk.internal.Journal.counts(frames(mine), obj.Steps{s, 1}, NaN);
         mine = mine(done);
         % All at once, not a mark each: a long night has thousands.
-        done = obj.Completed{s};
-        if size(done, 1) < max([cycle(mine), 1])
-          done(max(cycle(mine)), :) = false;
+        marked = obj.Completed{s};
+        if size(marked, 1) < max([cycle(mine), 1])
+          marked(max(cycle(mine)), :) = false;
         end
-        done(sub2ind(size(done), cycle(mine), index(mine))) = true;
-        obj.Completed{s} = done;
+        marked(sub2ind(size(marked), cycle(mine), index(mine))) = true;
+        obj.Completed{s} = marked;
       end
     end
 
