@@ -531,8 +531,7 @@ classdef Sequence < handle
         checks.raise('invalidValue', 'resume needs the journal: brelk.Sequence.resume(''night.jsonl'').');
       end
       journal = journalPath(checks, 'The journal', journal);
-      events = brelk.internal.Journal.read(checks, journal);
-      [plan, frames, state] = brelk.internal.Journal.replay(events);
+      [plan, frames, state] = brelk.internal.Journal.load(checks, journal);
       if isempty(plan)
         checks.raise('invalidValue', ['The journal %s holds no sequence plan: brelk.Sequence(steps, ' ...
                                       '''Journal'', file) starts one.'], journal);
@@ -792,9 +791,13 @@ classdef Sequence < handle
         mine = find(step == s);
         done = brelk.internal.Journal.counts(frames(mine), obj.Steps{s, 1}, NaN);
         mine = mine(done);
-        for k = 1:numel(mine)
-          obj.mark(s, cycle(mine(k)), index(mine(k)));
+        % All at once, not a mark each: a long night has thousands.
+        marked = obj.Completed{s};
+        if size(marked, 1) < max([cycle(mine), 1])
+          marked(max(cycle(mine)), :) = false;
         end
+        marked(sub2ind(size(marked), cycle(mine), index(mine))) = true;
+        obj.Completed{s} = marked;
       end
     end
 

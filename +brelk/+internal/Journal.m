@@ -10,6 +10,8 @@ classdef Journal < handle
 %                  brelk.readLog reads it: a plan line that was cut does not
 %     Journal.replay(events)  the last plan, the frames' records with the
 %                  step and index they were taken for, the last state
+%     Journal.load(checks, file)  the same of a file, reading only its
+%                  sequence and exposure lines (resume)
 %     Journal.counts(frames, filter, slot)  which records count as done
 %                  frames of a step
 %   and, as an object, the file a running sequence owns:
@@ -91,6 +93,52 @@ classdef Journal < handle
           rethrow(err);
         end
         checks.raise('invalidValue', '%s', err.message);
+      end
+    end
+
+    function [plan, frames, state] = load(checks, file)
+    %LOAD What replay gives of the journal file, read for it alone: only
+    %   its sequence and exposure lines are taken out of the reader's key
+    %   sets, never the union of every line (brelk.readLog's), which a long
+    %   night's calls and readings make many times the file's size. The same
+    %   plan, frames and state as replay(read(checks, file)), the same
+    %   warning.
+      kinds = {'sequence', 'exposure'};
+      try
+        groups = feval('brelk.internal.readRecord', file, 'groups', kinds);
+      catch err
+        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
+          rethrow(err);
+        end
+        checks.raise('invalidValue', '%s', err.message);
+      end
+      % The fields readLog's events would have, in its order: the plan is
+      % given with them all, [] where its line has none.
+      united = {'Time', 'UTC', 'Event'};
+      for k = 1:numel(groups)
+        fresh = groups(k).Names;
+        united = [united, fresh(~ismember(fresh, united))];  %#ok<AGROW>
+      end
+      wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
+                brelk.internal.Exposure.fields()];
+      names = united(ismember(united, wanted));
+      [values, lines] = brelk.internal.Journal.fieldColumns(groups, names);
+      [~, order] = sort(lines);
+      events = cell2struct(values(order, :), names, 2);
+      [plan, frames, state] = brelk.internal.Journal.replay(events);
+      if isempty(plan)
+        return;
+      end
+      % The last plan, with every field of the file.
+      last = lines(order(find(strcmp({events.Event}, 'sequence') & strcmp({events.What}, 'plan'), 1, 'last')));
+      for k = 1:numel(groups)
+        at = find(groups(k).Lines == last);
+        if ~isempty(at)
+          [values, ~] = brelk.internal.Journal.fieldColumns(struct('Names', {groups(k).Names}, ...
+                                                              'Events', groups(k).Events(at), 'Lines', last), united);
+          plan = cell2struct(values, united, 2);
+          return;
+        end
       end
     end
 
@@ -235,7 +283,12 @@ classdef Journal < handle
           column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
           filled = ~cellfun('isempty', column);
-          column(filled) = cellfun(@(v) reshape(v, 1, []), column(filled), 'UniformOutput', false);
+          given = column(filled);
+          if ~isempty(given) && all(cellfun('isclass', given, 'double') & cellfun('size', given, 1) == 4 & cellfun('size', given, 2) == 1)
+            column(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
+          else
+            column(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
+          end
         end
         values(:, f) = column;
       end
@@ -244,6 +297,26 @@ classdef Journal < handle
       values(:, end - 1) = cycles;
       values(:, end) = outside;
       frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
+    end
+
+    % The events of the sets, a row each, as columns of the fields names,
+    % [] where a line has none; lines: their line numbers, set after set.
+    function [values, lines] = fieldColumns(groups, names)
+      total = sum(arrayfun(@(g) numel(g.Lines), groups));
+      values = cell(total, numel(names));
+      lines = zeros(total, 1);
+      row = 0;
+      for k = 1:numel(groups)
+        m = numel(groups(k).Lines);
+        if m == 0
+          continue;
+        end
+        [present, field] = ismember(groups(k).Names, names);
+        given = struct2cell(groups(k).Events(:));  % fields x 1 x lines
+        values(row + (1:m), field(present)) = reshape(given(present, :), [], m)';
+        lines(row + (1:m)) = groups(k).Lines;
+        row = row + m;
+      end
     end
 
     function done = counts(frames, filter, slot)

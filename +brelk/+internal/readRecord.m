@@ -1,4 +1,4 @@
-function [out, lines] = readRecord(file, form)
+function [out, lines] = readRecord(file, form, kinds, piece)
 %READRECORD A record file's bytes turned into events (internal).
 %   [events, lines] = brelk.internal.readRecord(file) reads a camera's
 %   'LogFile' or a sequence's 'Journal' (see doc/record-format.md):
@@ -13,6 +13,13 @@ function [out, lines] = readRecord(file, form)
 %   fields, a cell row), Events (a column struct array of those fields
 %   only) and Lines (their line numbers, increasing); lines is every line
 %   kept, increasing. Cheaper for a reader that wants a few kinds of event.
+%   readRecord(file, 'groups', kinds) keeps in Events, Lines and lines
+%   only the lines whose Event is one of kinds (a cell of texts); every set
+%   with a line of the format is still there with its Names, with no lines
+%   where it has none of them. Every line is checked all the same, and told
+%   when skipped; the others' values are dropped as they are decoded, so
+%   that they are never all held at once. A fourth input,
+%   the bytes of a piece decoded at once (2 MB), is for the tests.
 %
 %   Every line that is not a whole JSON object of the format is skipped:
 %   not valid UTF-8, a raw NUL byte, not one object, nesting deeper than 4,
@@ -27,12 +34,12 @@ function [out, lines] = readRecord(file, form)
 %   The work is done on the whole file at once, as Octave and MATLAB do it
 %   fast: the bytes are checked vectorised (UTF-8, NUL, strings, brackets
 %   and keys, by their positions); each good line's braces and top keys
-%   are made spaces, so that its values alone, joined with the others' into
-%   one flat JSON array, take a single jsondecode (halved down to the line
-%   at fault only when that fails, which a line the checks passed seldom
-%   makes it do); the lines whose keys hash alike are one set, named by
-%   its first line, and go into the result as one block, never a line at a
-%   time.
+%   are made spaces, so that its values alone, joined with the others' of
+%   a piece of the file (2 MB) into one flat JSON array, take a single
+%   jsondecode (halved down to the line at fault only when that fails,
+%   which a line the checks passed seldom makes it do); the lines whose
+%   keys hash alike are one set, named by its first line, and go into the
+%   result as one block a piece, never a line at a time.
 %
 %   In Octave, call it as feval('brelk.internal.readRecord', ...): written
 %   brelk.internal.readRecord(...), a call goes through the stand-in for
@@ -50,13 +57,14 @@ function [out, lines] = readRecord(file, form)
   count = numel(starts);
   empty = starts > ends;
   [bad, keys, signature, flat] = checkLines(bytes, starts, ends, raw, empty);
-  keep = find(~bad & ~empty);
-  [tokens, failed] = decodeLines(flat, starts, ends, keep, keys);
-  clear flat;
-  bad(keep(failed)) = true;
-  keep(failed) = [];
-  [groups, refused] = grouped(tokens, keep, keys(keep), signature(keep), bytes, starts, ends);
-  clear tokens bytes;
+  if nargin < 3
+    kinds = [];
+  end
+  if nargin < 4
+    piece = 2 ^ 21;
+  end
+  [groups, refused] = grouped(flat, bytes, starts, ends, find(~bad & ~empty), keys, signature, kinds, piece);
+  clear flat bytes;
   bad(refused) = true;
   if any(bad)
     warning('brelk:readLog:skippedLines', '%s: skipped %s, not whole lines of the record format.', file, ...
@@ -163,8 +171,9 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   whole(whole) = bytes(starts(whole)) == 123 & bytes(ends(whole)) == 125;
   bad = bad | ~whole;
   % No NUL, valid UTF-8 (no overlong form, surrogate or code above U+10FFFF).
-  nul = find(part == 0) + shift;
-  bad(lineOf(nul)) = true;
+  if ~isempty(part) && min(part) == 0  % one pass where, as most, the file has none
+    bad(lineOf(find(part == 0) + shift)) = true;
+  end
   high = find(part >= 128);
   if ~isempty(high)
     bad(lineOf(high(~validUtf8(double(part(high)), high)) + shift)) = true;
@@ -414,39 +423,77 @@ function [tokens, ok] = decodeJoined(bytes, from, to, keys)
   tokens = tokens(:);
 end
 
-% The lines put together by their keys: for each set, Names (a cell row),
-% Values (a cell, a row a line) and Lines, in the order of their first
-% lines. The lines of a set have the same signature; its names are those
-% of its first line, decoded alone from bytes. refused: the lines whose
-% keys or fields are not the format's.
-function [groups, refused] = grouped(tokens, lines, keys, signature, bytes, starts, ends)
-  groups = struct('Names', {}, 'Values', {}, 'Lines', {});
-  groups = reshape(groups, 0, 1);
+% The lines keep decoded and put together by their keys: for each set,
+% Names (a cell row), Values (a cell, a row a line) and Lines, in the order
+% of their first lines. The lines of a set have the same signature; its
+% names are those of its first line that decodes, decoded alone from bytes.
+% refused: the lines that do not decode, or whose keys or fields are not
+% the format's. Decoded a piece of the file at a time (decodeLines), and
+% with kinds (a cell of Event texts; [] for all) a set keeps the values of
+% its lines of those kinds only: the others' go with their piece's tokens,
+% freed in the order they were made, and only a piece's are ever held.
+% bound: the bytes of a piece.
+function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, signature, kinds, bound)
+  groups = reshape(struct('Names', {}, 'Values', {}, 'Lines', {}), 0, 1);
   refused = zeros(0, 1);
-  if isempty(lines)
+  if isempty(keep)
     return;
   end
-  offset = [0; cumsum(keys(1:end - 1))];
-  [~, ~, which] = unique(signature * 64 + min(keys, 63));
-  [order, where] = sort(which);
-  runs = [1; find(diff(order)) + 1; numel(order) + 1];
-  firsts = where(runs(1:end - 1));  % a stable sort: each set's lines in order
-  [~, sets] = sort(firsts);
-  named = namesOf(bytes, starts(lines(firsts)), ends(lines(firsts)), keys(firsts));
-  for k = sets(:)'
-    member = where(runs(k):runs(k + 1) - 1);
-    names = named{k};
-    if ~iscell(names)
-      refused = [refused; lines(member)];  %#ok<AGROW>
-      continue;
+  [~, ~, set] = unique(signature(keep) * 64 + min(keys(keep), 63));
+  set = set(:);
+  sets = max(set);
+  names = cell(sets, 1);
+  known = false(sets, 1);
+  first = inf(sets, 1);  % each set's first line that decodes
+  kept = false(sets, 1);  % whether any of its lines is of the format
+  values = cell(sets, 1);  % its blocks of values, a piece each
+  lines = cell(sets, 1);
+  sizes = cumsum(ends(keep) - starts(keep) + 2);
+  n = numel(keep);
+  a = 1;
+  while a <= n
+    done = sizes(a) - (ends(keep(a)) - starts(keep(a)) + 2);
+    b = max(a, counted(sizes, done + bound));
+    piece = keep(a:b);
+    [tokens, failed] = decodeLines(flat, starts, ends, piece, keys);
+    refused = [refused; piece(failed)];  %#ok<AGROW>
+    within = set(a:b);
+    within = within(~failed);
+    piece = piece(~failed);
+    offset = [0; cumsum(keys(piece(1:end - 1)))];
+    [present, at] = unique(within, 'first');
+    fresh = ~known(present);
+    at = at(fresh);  % the first lines of the sets met first in this piece
+    fresh = present(fresh);
+    if ~isempty(fresh)
+      names(fresh) = namesOf(bytes, starts(piece(at)), ends(piece(at)), keys(piece(at)));
+      known(fresh) = true;
+      first(fresh) = piece(at);
     end
-    at = bsxfun(@plus, offset(member), 1:numel(names));
-    values = reshape(tokens(at), size(at));  % a row too where there is one line
-    ok = formatted(values, names);
-    refused = [refused; lines(member(~ok))];  %#ok<AGROW>
-    if any(ok)
-      groups(end + 1, 1) = struct('Names', {names}, 'Values', {values(ok, :)}, 'Lines', lines(member(ok)));  %#ok<AGROW>
+    for k = reshape(present, 1, [])
+      mine = find(within == k);
+      if ~iscell(names{k})
+        refused = [refused; piece(mine)];  %#ok<AGROW>
+        continue;
+      end
+      [ok, event] = formatted(tokens, offset(mine), names{k});
+      refused = [refused; piece(mine(~ok))];  %#ok<AGROW>
+      kept(k) = kept(k) || any(ok);
+      if ~isempty(kinds)
+        ok(ok) = ismember(event(ok), kinds);
+      end
+      mine = reshape(mine(ok), [], 1);
+      at = bsxfun(@plus, offset(mine), 1:numel(names{k}));
+      values{k}{end + 1, 1} = reshape(tokens(at), size(at));  % a row too where there is one line
+      lines{k}{end + 1, 1} = piece(mine);
     end
+    clear tokens;
+    a = b + 1;
+  end
+  [~, order] = sort(first);
+  for k = order(kept(order))'
+    groups(end + 1, 1) = struct('Names', {names{k}}, 'Values', {vertcat(values{k}{:})}, ...
+                                'Lines', vertcat(lines{k}{:}));  %#ok<AGROW>
   end
 end
 
@@ -514,23 +561,26 @@ function value = jsonValue(text)
   end
 end
 
-% Which lines (rows of values, the fields names) have the format's
-% fields of the format's classes: Time a number, UTC and Event text; Camera
-% text and Format a number, where given.
-function ok = formatted(values, names)
-  ok = true(size(values, 1), 1);
+% Which lines (their values in tokens after offset, the fields names)
+% have the format's fields of the format's classes: Time a number, UTC and
+% Event text; Camera text and Format a number, where given. event: their
+% Event values.
+function [ok, event] = formatted(tokens, offset, names)
+  ok = true(size(offset));
+  event = cell(size(offset));
   at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
   present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
     return;
   end
-  ok = ok & isNumber(values(:, at(1))) & isText(values(:, at(2))) & isText(values(:, at(3)));
+  event = tokens(offset + at(3));
+  ok = ok & isNumber(tokens(offset + at(1))) & isText(tokens(offset + at(2))) & isText(event);
   if present(4)
-    ok = ok & isText(values(:, at(4)));
+    ok = ok & isText(tokens(offset + at(4)));
   end
   if present(5)
-    ok = ok & isNumber(values(:, at(5)));
+    ok = ok & isNumber(tokens(offset + at(5)));
   end
 end
 

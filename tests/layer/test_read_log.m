@@ -9,7 +9,8 @@ function tests = test_read_log
            @a_byte_order_mark_and_crlf_are_ignored, @files_that_cannot_be_read, ...
            @names_round_trip_and_fields_are_united, @format_1_and_format_2_read_alike, ...
            @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back, ...
-           @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line};
+           @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line, @resume_reads_what_read_log_reads, ...
+           @pieces_read_as_the_whole};
 end
 
 % A journal killed as it wrote a line holding multi-byte characters (2, 3
@@ -61,7 +62,117 @@ end
 function hostile_lines_are_skipped_and_the_rest_kept
   file = [tempname() '.jsonl'];
   cleanup = onCleanup(@() delete(file));
-  head = '"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"';
+  cases = hostile_cases('state');
+  good1 = line_of(1, 'call', '"Function":"BRELK_6_SetGain","Inputs":[30],"Status":0,"Text":"ok"');
+  good3 = line_of(3, 'sequence', '"What":"state","State":"running"');
+  for k = 1:size(cases, 1)
+    write_bytes(file, [good1 cases{k, 2} char(10) good3]);
+    [events, warned] = read_warned(file);
+    kept = cases{k, 3};
+    if isempty(kept)
+      check({numel(events), [events.Time], warned}, {2, [1 3], ...
+            {sprintf('%s: skipped line 2, not whole lines of the record format.', file)}}, '%s: skipped', cases{k, 1});
+    else
+      check({numel(events), [events.Time], warned}, {3, [1 2 3], {}}, '%s: kept', cases{k, 1});
+      check(events(2).(kept{1}), kept{2}, '%s: its value', cases{k, 1});
+    end
+  end
+  % Many at once: one warning, the runs of lines shown as such.
+  bad = 'garbage';
+  write_bytes(file, [good1 bad char(10) bad char(10) bad char(10) good3 char(10) bad char(10) bad char(10) good3 bad]);
+  [events, warned] = read_warned(file);
+  check({numel(events), warned}, {3, {sprintf('%s: skipped lines 2-4, 7-8, 10, not whole lines of the record format.', ...
+        file)}}, 'many skipped, an empty line passed over');
+end
+
+% resume reads only a journal's sequence and exposure lines out of the
+% reader's key sets (Journal.load): the same plan, frames and state as from
+% readLog's events, the same warning, on a night of both formats and every
+% hostile line (mixed_night).
+function resume_reads_what_read_log_reads
+  folder = tempname();
+  mkdir(folder);
+  cleanup = onCleanup(@() rmdir(folder, 's'));
+  file = mixed_night(folder);
+  checks = brelk.internal.Checks('Sequence');
+  [events, warned] = read_warned(file);
+  [plan, frames, state] = brelk.internal.Journal.replay(events);
+  lastwarn('');
+  evalc('[plan2, frames2, state2] = brelk.internal.Journal.load(checks, file);');
+  [message, identifier] = lastwarn();
+  check({plan2, frames2, state2, {message}, identifier}, {plan, frames, state, warned, 'brelk:readLog:skippedLines'}, ...
+        'the same as readLog''s');
+  % Of format 1's five frames, the first three have a kept line of the
+  % sequence or an exposure put between their frame line and their record.
+  check({[frames.Step], [frames.Index], plan.Repeat, state, plan.Tolerance}, ...
+        {[2 3 1 1 2 2 3], [2 1 1 2 1 2 1], 2, 'done', []}, 'the frames of both runs');
+end
+
+% The reader decodes a file a piece at a time (2 MB): in pieces of a line,
+% of a few lines and of many, a file reads as in one, its sets met first in
+% later pieces, a set whose first line does not decode (a number beyond a
+% double) followed by one that does, in its piece and in the next.
+function pieces_read_as_the_whole
+  folder = tempname();
+  mkdir(folder);
+  cleanup = onCleanup(@() rmdir(folder, 's'));
+  file = mixed_night(folder);
+  huge = line_of(5, 'state', '"Part":"cooler","Power":1e999');
+  fine = line_of(6, 'state', '"Part":"cooler","Power":7');
+  write_bytes(file, [huge fine fileread(file) huge huge fine]);
+  read = @(varargin) feval('brelk.internal.readRecord', file, varargin{:});
+  [whole, warned] = outputs_warned(read, {});
+  [groups, warnedToo] = outputs_warned(read, {'groups', {'sequence', 'exposure'}});
+  check({warnedToo{1}, numel(whole{1}), numel(groups{1})}, {warned{1}, 145, 25}, 'read at once');
+  for piece = [1 300 5000]
+    check(outputs_warned(read, {'events', [], piece}), whole, 'pieces of %d bytes: its events', piece);
+    check(outputs_warned(read, {'groups', {'sequence', 'exposure'}, piece}), groups, ...
+          'pieces of %d bytes: its sequence and exposures', piece);
+  end
+end
+
+% The outputs of action(args{:}), the events or sets and their lines, and
+% the warning it gave.
+function [outputs, warned] = outputs_warned(action, args)
+  outputs = cell(1, 2);
+  lastwarn('');
+  evalc('[outputs{:}] = action(args{:});');
+  [message, identifier] = lastwarn();
+  warned = {message, identifier};
+  outputs = [outputs, {warned}];
+end
+
+% A night begun in format 1 and resumed in format 2, with every hostile
+% line, as each kind of event, between its frames, and a second plan whose
+% fields other lines have.
+function file = mixed_night(folder)
+  for format = [1 2]
+    record_journal(fullfile(folder, sprintf('f%d.jsonl', format)), 60, format);
+  end
+  old = strsplit(fileread(fullfile(folder, 'f1.jsonl')), char(10));
+  new = strsplit(fileread(fullfile(folder, 'f2.jsonl')), char(10));
+  kinds = {'sequence', 'exposure', 'call', 'state'};
+  hostile = {};
+  for k = 1:numel(kinds)
+    cases = hostile_cases(kinds{k});
+    hostile = [hostile; cases(:, 2)];  %#ok<AGROW>
+  end
+  plan2 = regexprep(new{1}, ',"CoolTo".*}$', ',"Repeat":2}');  % a plan with fewer options
+  regulating = line_of(9, 'state', '"Part":"cooler","State":"regulating","Target":-5,"Setpoint":-5,"Rate":0,"Tolerance":1');
+  lines = [old(1:end - 1), {regulating(1:end - 1), plan2}, new(2:end - 1)];
+  at = round(linspace(2, numel(lines), numel(hostile)));
+  mixed = cell(1, numel(lines) + numel(hostile));
+  mixed(at + (0:numel(hostile) - 1)) = hostile;
+  mixed(cellfun('isempty', mixed)) = lines;
+  file = fullfile(folder, 'night.jsonl');
+  write_bytes(file, [strjoin(mixed, char(10)) char(10)]);
+end
+
+% Lines a night should not hold, as an event of the kind given: label, the
+% line, and what readLog keeps of it (its field and value), {} where it
+% skips it.
+function cases = hostile_cases(kind)
+  head = ['"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"' kind '"'];
   deep = @(n) ['{' head ',"Part":' repmat('[', 1, n) repmat(']', 1, n) '}'];
   cases = {  % label, line, kept: the field and its value, or {} when skipped
     'invalid UTF-8', ['{' head ',"Filter":"a' char(255) 'b"}'], {}
@@ -118,26 +229,6 @@ function hostile_lines_are_skipped_and_the_rest_kept
     'spaces around', ['  {' head ' , "Part" : "x" }  '], {}
     'a CR inside', ['{' head ',"Part":"x"}' char(13) char(13)], {}
   };
-  good1 = line_of(1, 'call', '"Function":"BRELK_6_SetGain","Inputs":[30],"Status":0,"Text":"ok"');
-  good3 = line_of(3, 'sequence', '"What":"state","State":"running"');
-  for k = 1:size(cases, 1)
-    write_bytes(file, [good1 cases{k, 2} char(10) good3]);
-    [events, warned] = read_warned(file);
-    kept = cases{k, 3};
-    if isempty(kept)
-      check({numel(events), [events.Time], warned}, {2, [1 3], ...
-            {sprintf('%s: skipped line 2, not whole lines of the record format.', file)}}, '%s: skipped', cases{k, 1});
-    else
-      check({numel(events), [events.Time], warned}, {3, [1 2 3], {}}, '%s: kept', cases{k, 1});
-      check(events(2).(kept{1}), kept{2}, '%s: its value', cases{k, 1});
-    end
-  end
-  % Many at once: one warning, the runs of lines shown as such.
-  bad = 'garbage';
-  write_bytes(file, [good1 bad char(10) bad char(10) bad char(10) good3 char(10) bad char(10) bad char(10) good3 bad]);
-  [events, warned] = read_warned(file);
-  check({numel(events), warned}, {3, {sprintf('%s: skipped lines 2-4, 7-8, 10, not whole lines of the record format.', ...
-        file)}}, 'many skipped, an empty line passed over');
 end
 
 function a_byte_order_mark_and_crlf_are_ignored
