@@ -1,0 +1,323 @@
+classdef SequenceRunner < handle
+%SEQUENCERUNNER One run of a sequence on a camera (internal): the frames.
+%   r = SequenceRunner(book)  the run's parts made on the sequence's
+%        SequenceBook: NightBounds, SequenceNews, SensorGuard,
+%        SequenceRetries, SequenceEnd
+%   r.run(cam)   the plan checked against the camera, the journal taken,
+%        the night's start waited for and the sensor cooled, every frame
+%        not yet done taken cycle by cycle, then the end (SequenceEnd)
+%   r.cool(cam)  the cooling to 'CoolTo', tried again by 'Retries'
+
+  properties (Access = private)
+    Book = []
+    Opts = struct()
+    Bounds = []
+    News = []
+    Guard = []
+    Retries = []
+    End = []
+  end
+
+  methods
+    function obj = SequenceRunner(book)
+      obj.Book = book;
+      obj.Opts = book.Options;
+      obj.Bounds = brelk.internal.NightBounds(book);
+      obj.News = brelk.internal.SequenceNews(book, obj.Bounds);
+      obj.Guard = brelk.internal.SensorGuard(book, obj.News);
+      obj.Retries = brelk.internal.SequenceRetries(book, obj.News, obj.Guard);
+      obj.End = brelk.internal.SequenceEnd(book, obj.News, obj.Guard, obj.Retries);
+    end
+
+    function run(obj, cam)
+      book = obj.Book;
+      news = obj.News;
+      checks = book.Checks;
+      if ~(isa(cam, 'brelk.Camera') && isscalar(cam))
+        checks.raise('invalidValue', 'run needs the brelk.Camera to run on: seq.run(cam).');
+      end
+      if strcmp(book.State, 'running')
+        checks.raise('invalidOperation', 'This sequence is running already.');
+      end
+      if strcmp(cam.State, 'closed')
+        camera = brelk.internal.Checks('Camera');
+        camera.raise('closed', '%s has been closed.', cam.ID);
+      end
+      slots = obj.slotsOn(cam);
+      obj.sameCamera(cam);
+      bounds = obj.Bounds.resolve(cam);
+      obj.Guard.humidityOn(cam);
+      part = book.Part;
+      attached = false;
+      if ~isempty(part)
+        tookOver = part.acquire(checks);
+        try
+          % Another sequence made on the journal may have run it since.
+          if book.Fresh && brelk.internal.Journal.holdsPlan(book.Journal)
+            checks.raise('invalidValue', ['The journal %s holds a sequence already: brelk.Sequence.resume(''%s'') ' ...
+                                          'goes on with it; give another file for a new one.'], book.Journal, book.Journal);
+          end
+          attached = cam.record(book.Journal);
+        catch err
+          part.release();
+          rethrow(err);
+        end
+      end
+      book.State = 'running';
+      book.Bounds = bounds;
+      book.Over = '';
+      % Ctrl-C in MATLAB is caught by no catch: the end runs from here then.
+      guard = onCleanup(@() obj.End.interrupted(cam, attached));
+      failure = [];
+      try
+        if ~isempty(part) && ~isempty(tookOver)
+          for k = 1:numel(tookOver)
+            news.note(cam, 'lock', tookOver(k));
+          end
+        end
+        news.note(cam, 'plan', brelk.internal.Journal.planFields(book.Steps, ...
+                  brelk.internal.SequencePlan.journalOptions(book.Options), wheelNames(cam)));
+        book.Fresh = false;
+        news.note(cam, 'state', struct('State', 'running'));
+        book.Reading = [NaN NaN];
+        sensor = obj.Guard;
+        cam.watch(@(temperature, power) sensor.watched(cam, temperature, power));
+        news.beat(cam);
+        left = sum(book.remaining());
+        news.event(cam, 'started', sprintf('%s: the night began, %s.', cam.ID, news.framesText(left)), ...
+                   struct('FramesLeft', left, 'StartAt', bounds.StartText, 'EndAt', bounds.EndText));
+        obj.work(cam, slots);
+      catch err
+        failure = err;
+        if interrupt(err)
+          obj.End.say(cam, 'first');
+        end
+      end
+      endFailure = obj.End.finish(cam, attached, failure);
+      clear guard;
+      if ~isempty(failure)
+        rethrow(failure);
+      elseif ~isempty(endFailure)
+        rethrow(endFailure);
+      end
+    end
+
+    function cool(obj, cam)
+      opts = obj.Opts;
+      guard = obj.Guard;
+      timeout = guard.coolingTimeout(cam, true);
+      obj.Retries.attempts(cam, 'cooling', [], @(attempt, reconnected) guard.cooled(cam, ...
+                           @() cam.coolTo(opts.CoolTo, 'Rate', opts.CoolingRate, 'Timeout', timeout)));
+    end
+  end
+
+  methods (Access = private)
+    % The slot of each step's filter on the camera's wheel, NaN for none,
+    % and each step's time in whole camera units: the whole plan is checked
+    % before anything is sent.
+    function slots = slotsOn(obj, cam)
+      checks = obj.Book.Checks;
+      wheel = cam.FilterWheel;
+      slots = NaN(size(obj.Book.Steps, 1), 1);
+      for k = 1:numel(slots)
+        seconds = obj.Book.Steps{k, 2};
+        if round(seconds * cam.ExposureUnit) < 1
+          checks.raise('invalidValue', 'Step %d''s seconds must be at least one camera unit of %s (%g s), not %g.', ...
+                       k, cam.ID, 1 / cam.ExposureUnit, seconds);
+        end
+        filter = obj.Book.Steps{k, 1};
+        if isempty(filter)
+          continue;
+        end
+        if isempty(wheel)
+          checks.raise('invalidValue', 'Step %d asks for the filter %s, but %s has no filter wheel.', k, ...
+                       checks.describe(filter), cam.ID);
+        end
+        try
+          slots(k) = wheel.slotFor(filter);
+        catch err
+          if ~strcmp(err.identifier, 'brelk:FilterWheel:invalidValue')
+            rethrow(err);
+          end
+          checks.raise('invalidValue', 'Step %d: %s', k, err.message);
+        end
+      end
+    end
+
+    % A resumed night goes on with the camera and wheel names its journal
+    % was written with, unless 'AnyCamera' said otherwise.
+    function sameCamera(obj, cam)
+      expected = obj.Book.Expected;
+      if isempty(expected)
+        return;
+      end
+      differs = {};
+      if ~strcmp(expected.Camera, cam.ID)
+        differs{end + 1} = sprintf('on the camera %s, not %s', expected.Camera, cam.ID);
+      end
+      names = wheelNames(cam);
+      planned = expected.Wheel;
+      if iscell(planned)
+        planned = reshape(planned, 1, []);
+      end
+      if ~isequal(planned, names) && ~(isempty(planned) && isempty(names))
+        differs{end + 1} = sprintf('with the wheel''s names %s, not %s', namesText(planned), namesText(names));
+      end
+      if ~isempty(differs)
+        obj.Book.Checks.raise('invalidValue', ['The journal %s was written %s: resume it with ''AnyCamera'', true ' ...
+                                               'to go on all the same.'], obj.Book.Journal, strjoin(differs, ' and '));
+      end
+    end
+
+    function work(obj, cam, slots)
+      book = obj.Book;
+      opts = obj.Opts;
+      bounds = book.Bounds;
+      if ~any(book.remaining() > 0)
+        return;
+      end
+      if cam.utcNow() >= bounds.End
+        obj.Bounds.ended(cam, 'passed');  % nothing to do: not even the cooling
+        return;
+      end
+      cooled = false;
+      if bounds.Start > cam.utcNow()
+        cooled = obj.Bounds.waitForStart(cam, obj.News, obj);
+      end
+      if ~isempty(opts.CoolTo) && ~cooled
+        obj.cool(cam);
+      end
+      % Cycle by cycle, each step's frames in turn: the filters interleave
+      % through the night, and a resumed night goes on in its cycle.
+      c = book.firstOpen();
+      while c <= opts.Repeat && isempty(book.Over)
+        for s = 1:size(book.Steps, 1)
+          index = book.nextFrame(s, c);
+          while ~isempty(index) && isempty(book.Over)
+            obj.Retries.attempts(cam, 'frame', [s index], ...
+                                 @(attempt, reconnected) obj.takeFrame(cam, s, c, index, slots(s), attempt, reconnected));
+            index = book.nextFrame(s, c);
+          end
+          if ~isempty(book.Over)
+            break;
+          end
+        end
+        c = c + 1;
+      end
+    end
+
+    % One attempt at a frame. The wheel is read first, wherever it was left
+    % (someone may have turned it), and turned to the step's slot when it is
+    % elsewhere. The exposure's line names the step, index and attempt; a
+    % record taken at another slot does not count, and the frame is tried
+    % again.
+    function takeFrame(obj, cam, s, c, index, slot, attempt, reconnected)
+      book = obj.Book;
+      guard = obj.Guard;
+      news = obj.News;
+      step = book.Steps(s, :);
+      seconds = step{2};
+      if guard.stopsHumid(cam) || obj.Bounds.pastEnd(cam, seconds)
+        return;
+      end
+      news.report(cam, s, c, index, attempt);
+      news.beat(cam);
+      try
+        idle(cam);
+        if reconnected && ~isempty(obj.Opts.CoolTo)
+          timeout = guard.coolingTimeout(cam, false);
+          guard.cooled(cam, @() cam.waitForTemperature([], timeout));
+        end
+        if numel(step) == 4 && ~isempty(step{4})
+          settle(cam, step{4});
+        end
+        if ~isnan(slot) && ~(cam.FilterWheel.Position == slot)  % NaN while it turns
+          cam.FilterWheel.moveTo(slot);
+        end
+        within = guard.inTolerance(cam);
+        if guard.stopsHumid(cam) || obj.Bounds.pastEnd(cam, seconds)  % the wheel, or the wait for the sensor, took its time
+          return;
+        end
+        exposures = cam.exposuresSince(Inf);
+        line = struct('Step', s, 'Index', index, 'Attempt', attempt, 'Filter', step(1), ...
+                      'Seconds', seconds, 'Cycle', c);
+        tag = struct('Step', s, 'Index', index, 'Attempt', attempt, 'Cycle', c);
+        if ~within
+          line.OutOfTolerance = true;
+          tag.OutOfTolerance = true;
+        end
+        news.note(cam, 'frame', line);
+        book.Pending = struct('Step', s, 'Index', index, 'Cycle', c, 'Before', exposures, 'Slot', slot, ...
+                              'OutOfTolerance', ~within);
+        cam.exposeFrame(seconds, tag, news.duringFrame(cam, s, c, index, attempt));
+      catch err
+        if ~interrupt(err)
+          try
+            cam.abortExposure();  % ends it where the camera answers: its record says so
+          catch
+          end
+        end
+        book.collect(cam);
+        rethrow(err);
+      end
+      record = book.collect(cam);
+      news.journalWritten(cam);
+      if ~isempty(record) && strcmp(record.Result, 'completed') && ~book.isDone(s, c, index)
+        book.Checks.raise('wheelMoved', 'Frame %d of step %d was taken at slot %s, not %d: the filter wheel was turned.', ...
+                          index, s, book.Checks.describe(record.Slot), slot);
+      end
+    end
+  end
+end
+
+function names = wheelNames(cam)
+  names = [];
+  wheel = cam.FilterWheel;
+  if ~isempty(wheel)
+    names = wheel.Names;
+  end
+end
+
+function text = namesText(names)
+  if isempty(names)
+    text = 'of no filter wheel';
+  elseif iscell(names)
+    text = strjoin(cellfun(@asText, names(:)', 'UniformOutput', false), ', ');
+  else
+    text = 'that are not names';
+  end
+end
+
+function text = asText(value)
+  if ischar(value)
+    text = value;
+  else
+    text = '?';
+  end
+end
+
+function tf = interrupt(err)
+  tf = ~ischar(err) && strcmp(err.identifier, 'Octave:interrupt');
+end
+
+% A step's settings, each set where the camera holds another value: one
+% the camera refuses is the frame's fault.
+function settle(cam, settings)
+  fields = fieldnames(settings);
+  for f = 1:numel(fields)
+    value = settings.(fields{f});
+    if ~isequal(cam.(fields{f}), value)
+      cam.(fields{f}) = value;
+    end
+  end
+end
+
+% An exposure or live view left running is ended before a frame.
+function idle(cam)
+  switch cam.State
+    case 'exposing'
+      cam.abortExposure();
+    case 'live'
+      cam.stopLive();
+  end
+end
