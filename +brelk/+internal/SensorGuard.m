@@ -2,13 +2,14 @@ classdef SensorGuard < handle
 %SENSORGUARD A running sequence's watch on the sensor (internal).
 %   The cooling waits and their timeout, 'Tolerance' before each frame,
 %   'MaxHumidity', and the readings the heartbeat carries:
-%     g = SensorGuard(book, news)   for one run
+%     g = SensorGuard(book, news, bounds)   for one run
 %     g.humidityOn(cam)       refuses a camera that reads no humidity when
 %                             'MaxHumidity' needs it, before anything is sent
 %     g.cooled(cam, wait)     a cooling wait; a stall recorded and acted on
 %     g.coolingTimeout(cam, ramp)  the seconds a cooling wait may last
 %     g.inTolerance(cam)      the sensor within 'Tolerance', or waited for
-%     g.stopsHumid(cam)       true when the humidity stops the frames
+%     g.blocks(cam, seconds)  true when no frame of these seconds may start:
+%                             the humidity, or 'EndAt' (NightBounds.pastEnd)
 %     g.watched(cam, temperature, power)  after every temperature reading
 %   Guarded, the identifier of a stall or cooling timeout that stops the
 %   run; Humid, the humidity that stopped the frames ([] while none).
@@ -21,15 +22,17 @@ classdef SensorGuard < handle
   properties (Access = private)
     Book = []
     News = []
+    Bounds = []
     Opts = struct()
     Stalled = false     % the sensor stalled, and has not been back within 'Tolerance' since
     Above = false       % the humidity read above 'MaxHumidity' last time
   end
 
   methods
-    function obj = SensorGuard(book, news)
+    function obj = SensorGuard(book, news, bounds)
       obj.Book = book;
       obj.News = news;
+      obj.Bounds = bounds;
       obj.Opts = book.Options;
     end
 
@@ -119,6 +122,15 @@ classdef SensorGuard < handle
       obj.News.beat(cam);
     end
 
+    % Before a frame, and again once the camera is ready for it: the
+    % frames stop on a damp sensor, or where the frame could not end by
+    % 'EndAt'.
+    function tf = blocks(obj, cam, seconds)
+      tf = obj.stopsHumid(cam) || obj.Bounds.pastEnd(cam, seconds);
+    end
+  end
+
+  methods (Access = private)
     function tf = stopsHumid(obj, cam)
       obj.damp(cam);
       tf = ~isempty(obj.Humid);
@@ -131,9 +143,7 @@ classdef SensorGuard < handle
         end
       end
     end
-  end
 
-  methods (Access = private)
     % The humidity read against 'MaxHumidity', before each frame and with
     % every temperature reading: above it, recorded and told once as it
     % rises above, and with 'OnHumid' 'stop' no more frames (see stopsHumid).

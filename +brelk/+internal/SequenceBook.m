@@ -8,7 +8,8 @@ classdef SequenceBook < handle
 %                  Done, Remaining, Cycle and Frames
 %     b.nextFrame(s, c), b.firstOpen(), b.isDone(s, c, index)  the frames
 %                  not yet done
-%     b.collect(cam)  the record of the frame tried last, kept and counted
+%     b.collect(cam)  the record of the frame tried last, kept and counted;
+%                  its second output whether the frame is done
 %     b.adopt(frames, journal)  the frames a journal holds (resume)
 
   properties
@@ -40,9 +41,9 @@ classdef SequenceBook < handle
       plan = brelk.internal.SequencePlan;
       obj.Checks = checks;
       obj.FrameList = brelk.internal.Journal.noFrames();
-      obj.Steps = plan.steps(checks, steps);
+      obj.Steps = plan.checkedSteps(checks, steps);
       obj.Completed = cellfun(@(count) false(1, count), obj.Steps(:, 3), 'UniformOutput', false);
-      opts = plan.together(checks, checks.options(plan.spec(checks), varargin));
+      opts = plan.together(checks, checks.options(plan.optionSpec(checks), varargin));
       if ~isempty(opts.Journal)
         obj.Journal = plan.newJournal(checks, opts.Journal);
         obj.Part = brelk.internal.Journal(obj.Journal);
@@ -100,8 +101,9 @@ classdef SequenceBook < handle
     end
 
     % The record of the frame tried last, once the camera has it.
-    function record = collect(obj, cam)
+    function [record, done] = collect(obj, cam)
       record = [];
+      done = false;
       pending = obj.Pending;
       if isempty(pending)
         return;
@@ -133,6 +135,7 @@ classdef SequenceBook < handle
         if counted
           obj.mark(s, pending.Cycle, pending.Index);
         end
+        done = obj.isDone(s, pending.Cycle, pending.Index);
       end
     end
 

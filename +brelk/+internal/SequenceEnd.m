@@ -48,19 +48,19 @@ classdef SequenceEnd < handle
           cam.abortExposure();  % a frame under way is not finished by the end
         end
       catch err
-        skipped = interrupt(err);
+        skipped = brelk.internal.isInterrupt(err);
       end
       try
         obj.Book.collect(cam);
         obj.News.quietNote(cam, 'end', struct('AtEnd', opts.AtEnd));
       catch err
-        skipped = skipped || interrupt(err);
+        skipped = skipped || brelk.internal.isInterrupt(err);
       end
       if ~strcmp(opts.AtEnd, 'none') && ~skipped
         try
           obj.Retries.attempts(cam, 'warmup', [], @(attempt, reconnected) cam.warmUp());
         catch err
-          if interrupt(err)
+          if brelk.internal.isInterrupt(err)
             skipped = true;
           else
             obj.Closing.EndFailure = err;
@@ -75,7 +75,7 @@ classdef SequenceEnd < handle
         try
           cam.close();
         catch err
-          if interrupt(err)
+          if brelk.internal.isInterrupt(err)
             skipped = true;
           elseif isempty(obj.Closing.EndFailure)
             obj.Closing.EndFailure = err;
@@ -106,7 +106,7 @@ classdef SequenceEnd < handle
         end
       catch
       end
-      interrupted = ~isempty(failure) && (ischar(failure) || interrupt(failure));
+      interrupted = ~isempty(failure) && (ischar(failure) || brelk.internal.isInterrupt(failure));
       faulted = ~isempty(failure) && ~interrupted;
       if all(book.remaining() == 0)
         state = 'done';
@@ -142,7 +142,7 @@ classdef SequenceEnd < handle
       try
         [fields.Cooler, fields.Setpoint] = cam.coolerNow();
         if strcmp(cam.State, 'closed') && ~isempty(book.Journal)
-          cam.noteTo(book.Journal, 'sequence', obj.News.line('state', fields));
+          cam.noteTo(book.Journal, 'sequence', obj.News.withWhat('state', fields));
         else
           obj.News.quietNote(cam, 'state', fields);
         end
@@ -177,7 +177,7 @@ classdef SequenceEnd < handle
         obj.News.event(cam, 'ended', sprintf('%s: the night ended %s%s, %s taken.', cam.ID, state, why, ...
                                              obj.News.framesText(sum(book.done()))), info);
       catch err
-        if interrupt(err)
+        if brelk.internal.isInterrupt(err)
           rethrow(err);
         end
       end
@@ -228,8 +228,4 @@ classdef SequenceEnd < handle
       end
     end
   end
-end
-
-function tf = interrupt(err)
-  tf = ~ischar(err) && strcmp(err.identifier, 'Octave:interrupt');
 end

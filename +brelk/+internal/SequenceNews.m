@@ -8,8 +8,10 @@ classdef SequenceNews < handle
 %   n.journalWritten(cam)   raises journalFailed where a line was lost
 %   n.event(cam, name, message, fields)  the EventFcn told
 %   n.tell(info)            the ProgressFcn told
-%   n.report(cam, s, c, index, attempt)  a frame's progress as it is tried
-%   n.duringFrame(...)      the exposure wait's progress for a frame
+%   n.trying(cam, s, c, index, attempt)  a frame told as it is tried:
+%                           ProgressFcn, heartbeat
+%   n.exposing(cam, line, attempt)  its journal line, as its exposure
+%                           starts; the exposure wait's progress returned
 %   n.beat(cam)             the heartbeat file rewritten
 %   SequenceNews.defaultLine()  the default ProgressFcn
 
@@ -44,7 +46,7 @@ classdef SequenceNews < handle
 
     function quietNote(obj, cam, what, fields)
       obj.Book.Pending = [];
-      cam.note('sequence', obj.line(what, fields));
+      cam.note('sequence', obj.withWhat(what, fields));
     end
 
     function journalWritten(obj, cam)
@@ -62,7 +64,7 @@ classdef SequenceNews < handle
       end
     end
 
-    function line = line(~, what, fields)
+    function line = withWhat(~, what, fields)
       line = struct('What', what);
       names = fieldnames(fields);
       for k = 1:numel(names)
@@ -77,11 +79,7 @@ classdef SequenceNews < handle
       if isempty(fcn)
         return;
       end
-      utc = '';
-      try
-        utc = obj.Bounds.iso(cam.utcNow());
-      catch
-      end
+      utc = obj.stamp(cam);
       info = struct('Event', name, 'UTC', utc, 'Camera', cam.ID, 'Message', message);
       names = fieldnames(fields);
       for k = 1:numel(names)
@@ -109,11 +107,7 @@ classdef SequenceNews < handle
       if isinf(left)
         left = NaN;  % no end but 'EndAt': null
       end
-      utc = '';
-      try
-        utc = obj.Bounds.iso(cam.utcNow());
-      catch
-      end
+      utc = obj.stamp(cam);
       beat = struct('UTC', utc, 'Camera', cam.ID, 'State', book.State, 'FramesDone', sum(book.done()), ...
                     'FramesLeft', left, 'Cycle', book.cycle(), 'Temperature', book.Reading(1), ...
                     'Power', book.Reading(2));
@@ -130,38 +124,16 @@ classdef SequenceNews < handle
       end
     end
 
-    function report(obj, cam, s, c, index, attempt)
+    function trying(obj, cam, s, c, index, attempt)
       if ~isempty(obj.Opts.ProgressFcn)
         obj.tell(obj.frameInfo(cam, s, c, index, attempt));
       end
+      obj.beat(cam);
     end
 
-    % The exposure wait's progress function for a frame: the default
-    % ProgressFcn tells of a long frame once a minute of camera time. A
-    % ProgressFcn of the user's is called as each frame is tried, and only
-    % then, as scripts rely on; [] for none.
-    function progress = duringFrame(obj, cam, s, c, index, attempt)
-      progress = [];
-      fcn = obj.Opts.ProgressFcn;
-      if isempty(fcn) || ~strcmp(func2str(fcn), 'progressLine')
-        return;
-      end
-      info = obj.frameInfo(cam, s, c, index, attempt);
-      info.Operation = 'frame';
-      after = max(0, info.TimeLeft - info.Seconds);   % the frames after this one
-      obj.NextLine = 60;
-      progress = @(wait) obj.heard(info, after, wait);
-    end
-
-    function heard(obj, info, after, wait)
-      if ~isempty(wait.Outcome) || wait.Elapsed < obj.NextLine - 1e-3
-        return;
-      end
-      obj.NextLine = (floor(wait.Elapsed / 60 + 1e-6) + 1) * 60;
-      info.Elapsed = wait.Elapsed;
-      info.FrameLeft = wait.TimeLeft;
-      info.TimeLeft = after + wait.TimeLeft;
-      obj.tell(info);
+    function progress = exposing(obj, cam, line, attempt)
+      obj.note(cam, 'frame', line);
+      progress = obj.duringFrame(cam, line.Step, line.Cycle, line.Index, attempt);
     end
 
     function tell(obj, info)
@@ -191,6 +163,43 @@ classdef SequenceNews < handle
   end
 
   methods (Access = private)
+    % The exposure wait's progress function for a frame: the default
+    % ProgressFcn tells of a long frame once a minute of camera time. A
+    % ProgressFcn of the user's is called as each frame is tried, and only
+    % then, as scripts rely on; [] for none.
+    function progress = duringFrame(obj, cam, s, c, index, attempt)
+      progress = [];
+      fcn = obj.Opts.ProgressFcn;
+      if isempty(fcn) || ~strcmp(func2str(fcn), 'progressLine')
+        return;
+      end
+      info = obj.frameInfo(cam, s, c, index, attempt);
+      info.Operation = 'frame';
+      after = max(0, info.TimeLeft - info.Seconds);   % the frames after this one
+      obj.NextLine = 60;
+      progress = @(wait) obj.heard(info, after, wait);
+    end
+
+    function heard(obj, info, after, wait)
+      if ~isempty(wait.Outcome) || wait.Elapsed < obj.NextLine - 1e-3
+        return;
+      end
+      obj.NextLine = (floor(wait.Elapsed / 60 + 1e-6) + 1) * 60;
+      info.Elapsed = wait.Elapsed;
+      info.FrameLeft = wait.TimeLeft;
+      info.TimeLeft = after + wait.TimeLeft;
+      obj.tell(info);
+    end
+
+    % The camera's clock as UTC text, '' where it cannot be read.
+    function utc = stamp(obj, cam)
+      utc = '';
+      try
+        utc = obj.Bounds.iso(cam.utcNow());
+      catch
+      end
+    end
+
     function info = frameInfo(obj, cam, s, c, index, attempt)
       book = obj.Book;
       steps = book.Steps;

@@ -1,8 +1,8 @@
 classdef SequencePlan
 %SEQUENCEPLAN A sequence's plan checked (internal): its steps and options.
 %   Static, called as a sequence is made or resumed, never per frame:
-%     SequencePlan.steps(checks, steps)      the steps, each row checked
-%     SequencePlan.spec(checks)              the options' table for Checks.options
+%     SequencePlan.checkedSteps(checks, steps)  the steps, each row checked
+%     SequencePlan.optionSpec(checks)        the options' table for Checks.options
 %     SequencePlan.together(checks, opts)    the options that go only together
 %     SequencePlan.newJournal(checks, file)  a journal for a new sequence
 %     SequencePlan.journalPath(checks, name, file)  a journal's file, absolute
@@ -11,7 +11,7 @@ classdef SequencePlan
 %     SequencePlan.sky(bounds)               which of 'StartAt', 'EndAt' are 'dusk' or 'dawn'
 
   methods (Static)
-    function spec = spec(checks)
+    function spec = optionSpec(checks)
       spec = {
         'CoolTo',      [],       'celsius'
         'CoolingRate', 0,        'nonnegative'
@@ -56,7 +56,7 @@ classdef SequencePlan
       end
     end
 
-    function steps = steps(checks, steps)
+    function steps = checkedSteps(checks, steps)
       if ~(iscell(steps) && ismatrix(steps) && any(size(steps, 2) == [3 4]) && size(steps, 1) >= 1)
         checks.raise('invalidValue', ['The steps must be a cell array of rows {filter, seconds, count}, such as ' ...
                                       '{''L'', 60, 10; ''Ha'', 300, 6}, not %s.'], checks.describe(steps));

@@ -2,7 +2,7 @@ classdef SequenceRunner < handle
 %SEQUENCERUNNER One run of a sequence on a camera (internal): the frames.
 %   r = SequenceRunner(book)  the run's parts made on the sequence's
 %        SequenceBook: NightBounds, SequenceNews, SensorGuard,
-%        SequenceRetries, SequenceEnd
+%        SequenceRetries, SequenceFrame, SequenceEnd
 %   r.run(cam)   the plan checked against the camera, the journal taken,
 %        the night's start waited for and the sensor cooled, every frame
 %        not yet done taken cycle by cycle, then the end (SequenceEnd)
@@ -15,6 +15,7 @@ classdef SequenceRunner < handle
     News = []
     Guard = []
     Retries = []
+    Frame = []
     End = []
   end
 
@@ -24,8 +25,9 @@ classdef SequenceRunner < handle
       obj.Opts = book.Options;
       obj.Bounds = brelk.internal.NightBounds(book);
       obj.News = brelk.internal.SequenceNews(book, obj.Bounds);
-      obj.Guard = brelk.internal.SensorGuard(book, obj.News);
+      obj.Guard = brelk.internal.SensorGuard(book, obj.News, obj.Bounds);
       obj.Retries = brelk.internal.SequenceRetries(book, obj.News, obj.Guard);
+      obj.Frame = brelk.internal.SequenceFrame(book, obj.News, obj.Guard);
       obj.End = brelk.internal.SequenceEnd(book, obj.News, obj.Guard, obj.Retries);
     end
 
@@ -89,7 +91,7 @@ classdef SequenceRunner < handle
         obj.work(cam, slots);
       catch err
         failure = err;
-        if interrupt(err)
+        if brelk.internal.isInterrupt(err)
           obj.End.say(cam, 'first');
         end
       end
@@ -189,13 +191,14 @@ classdef SequenceRunner < handle
       end
       % Cycle by cycle, each step's frames in turn: the filters interleave
       % through the night, and a resumed night goes on in its cycle.
+      frame = obj.Frame;
       c = book.firstOpen();
       while c <= opts.Repeat && isempty(book.Over)
         for s = 1:size(book.Steps, 1)
           index = book.nextFrame(s, c);
           while ~isempty(index) && isempty(book.Over)
             obj.Retries.attempts(cam, 'frame', [s index], ...
-                                 @(attempt, reconnected) obj.takeFrame(cam, s, c, index, slots(s), attempt, reconnected));
+                                 @(attempt, reconnected) frame.take(cam, s, c, index, slots(s), attempt, reconnected));
             index = book.nextFrame(s, c);
           end
           if ~isempty(book.Over)
@@ -203,68 +206,6 @@ classdef SequenceRunner < handle
           end
         end
         c = c + 1;
-      end
-    end
-
-    % One attempt at a frame. The wheel is read first, wherever it was left
-    % (someone may have turned it), and turned to the step's slot when it is
-    % elsewhere. The exposure's line names the step, index and attempt; a
-    % record taken at another slot does not count, and the frame is tried
-    % again.
-    function takeFrame(obj, cam, s, c, index, slot, attempt, reconnected)
-      book = obj.Book;
-      guard = obj.Guard;
-      news = obj.News;
-      step = book.Steps(s, :);
-      seconds = step{2};
-      if guard.stopsHumid(cam) || obj.Bounds.pastEnd(cam, seconds)
-        return;
-      end
-      news.report(cam, s, c, index, attempt);
-      news.beat(cam);
-      try
-        idle(cam);
-        if reconnected && ~isempty(obj.Opts.CoolTo)
-          timeout = guard.coolingTimeout(cam, false);
-          guard.cooled(cam, @() cam.waitForTemperature([], timeout));
-        end
-        if numel(step) == 4 && ~isempty(step{4})
-          settle(cam, step{4});
-        end
-        if ~isnan(slot) && ~(cam.FilterWheel.Position == slot)  % NaN while it turns
-          cam.FilterWheel.moveTo(slot);
-        end
-        within = guard.inTolerance(cam);
-        if guard.stopsHumid(cam) || obj.Bounds.pastEnd(cam, seconds)  % the wheel, or the wait for the sensor, took its time
-          return;
-        end
-        exposures = cam.exposuresSince(Inf);
-        line = struct('Step', s, 'Index', index, 'Attempt', attempt, 'Filter', step(1), ...
-                      'Seconds', seconds, 'Cycle', c);
-        tag = struct('Step', s, 'Index', index, 'Attempt', attempt, 'Cycle', c);
-        if ~within
-          line.OutOfTolerance = true;
-          tag.OutOfTolerance = true;
-        end
-        news.note(cam, 'frame', line);
-        book.Pending = struct('Step', s, 'Index', index, 'Cycle', c, 'Before', exposures, 'Slot', slot, ...
-                              'OutOfTolerance', ~within);
-        cam.exposeFrame(seconds, tag, news.duringFrame(cam, s, c, index, attempt));
-      catch err
-        if ~interrupt(err)
-          try
-            cam.abortExposure();  % ends it where the camera answers: its record says so
-          catch
-          end
-        end
-        book.collect(cam);
-        rethrow(err);
-      end
-      record = book.collect(cam);
-      news.journalWritten(cam);
-      if ~isempty(record) && strcmp(record.Result, 'completed') && ~book.isDone(s, c, index)
-        book.Checks.raise('wheelMoved', 'Frame %d of step %d was taken at slot %s, not %d: the filter wheel was turned.', ...
-                          index, s, book.Checks.describe(record.Slot), slot);
       end
     end
   end
@@ -293,31 +234,5 @@ function text = asText(value)
     text = value;
   else
     text = '?';
-  end
-end
-
-function tf = interrupt(err)
-  tf = ~ischar(err) && strcmp(err.identifier, 'Octave:interrupt');
-end
-
-% A step's settings, each set where the camera holds another value: one
-% the camera refuses is the frame's fault.
-function settle(cam, settings)
-  fields = fieldnames(settings);
-  for f = 1:numel(fields)
-    value = settings.(fields{f});
-    if ~isequal(cam.(fields{f}), value)
-      cam.(fields{f}) = value;
-    end
-  end
-end
-
-% An exposure or live view left running is ended before a frame.
-function idle(cam)
-  switch cam.State
-    case 'exposing'
-      cam.abortExposure();
-    case 'live'
-      cam.stopLive();
   end
 end

@@ -43,7 +43,7 @@ function book = sequenceResumed(journal, varargin)
   catch err
     checks.raise('invalidValue', 'The plan in the journal %s: %s', journal, err.message);
   end
-  spec = plan.spec(checks);
+  spec = plan.optionSpec(checks);
   spec(strcmp(spec(:, 1), 'Journal'), :) = [];
   kept = spec(~ismember(spec(:, 1), {'ProgressFcn', 'EventFcn'}), 1);
   fromPlan = cell(2, 0);
