@@ -24,6 +24,8 @@ classdef SensorGuard < handle
     News = []
     Bounds = []
     Opts = struct()
+    Damp = false        % 'MaxHumidity' is given: the humidity is read
+    Beats = false       % 'Heartbeat' is given
     Stalled = false     % the sensor stalled, and has not been back within 'Tolerance' since
     Above = false       % the humidity read above 'MaxHumidity' last time
   end
@@ -34,6 +36,8 @@ classdef SensorGuard < handle
       obj.News = news;
       obj.Bounds = bounds;
       obj.Opts = book.Options;
+      obj.Damp = ~isempty(book.Options.MaxHumidity);
+      obj.Beats = ~isempty(book.Options.Heartbeat);
     end
 
     % 'MaxHumidity' needs a camera that reads its humidity: one that cannot
@@ -118,15 +122,21 @@ classdef SensorGuard < handle
     % After every temperature reading of the run: the heartbeat.
     function watched(obj, cam, temperature, power)
       obj.Book.Reading = [temperature power];
-      obj.damp(cam);
-      obj.News.beat(cam);
+      if obj.Damp
+        obj.damp(cam);
+      end
+      if obj.Beats
+        obj.News.beat(cam);
+      end
     end
 
     % Before a frame, and again once the camera is ready for it: the
     % frames stop on a damp sensor, or where the frame could not end by
-    % 'EndAt'.
+    % 'EndAt'. Neither is asked where its option is not given: a frame's
+    % calls are the night's cost.
     function tf = blocks(obj, cam, seconds)
-      tf = obj.stopsHumid(cam) || obj.Bounds.pastEnd(cam, seconds);
+      tf = (obj.Damp && obj.stopsHumid(cam)) || ...
+           (isfinite(obj.Book.Bounds.End) && obj.Bounds.pastEnd(cam, seconds));
     end
   end
 

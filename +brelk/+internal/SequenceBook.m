@@ -135,7 +135,7 @@ classdef SequenceBook < handle
         if counted
           obj.mark(s, pending.Cycle, pending.Index);
         end
-        done = obj.isDone(s, pending.Cycle, pending.Index);
+        done = counted || obj.isDone(s, pending.Cycle, pending.Index);
       end
     end
 

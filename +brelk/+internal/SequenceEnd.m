@@ -142,7 +142,7 @@ classdef SequenceEnd < handle
       try
         [fields.Cooler, fields.Setpoint] = cam.coolerNow();
         if strcmp(cam.State, 'closed') && ~isempty(book.Journal)
-          cam.noteTo(book.Journal, 'sequence', obj.News.withWhat('state', fields));
+          obj.News.noteTo(cam, book.Journal, 'state', fields);
         else
           obj.News.quietNote(cam, 'state', fields);
         end
@@ -182,7 +182,6 @@ classdef SequenceEnd < handle
         end
       end
     end
-
 
     % Ctrl-C, which in MATLAB, and in Octave when it is a real one, no catch
     % sees: the end runs from run's onCleanup.

@@ -12,6 +12,7 @@ classdef SequenceFrame < handle
     Book = []
     News = []
     Guard = []
+    Steps = {}          % the plan's, which does not change while it runs
     CoolTo = []
   end
 
@@ -20,6 +21,7 @@ classdef SequenceFrame < handle
       obj.Book = book;
       obj.News = news;
       obj.Guard = guard;
+      obj.Steps = book.Steps;
       obj.CoolTo = book.Options.CoolTo;
     end
 
@@ -32,7 +34,7 @@ classdef SequenceFrame < handle
       book = obj.Book;
       guard = obj.Guard;
       news = obj.News;
-      step = book.Steps(s, :);
+      step = obj.Steps(s, :);
       seconds = step{2};
       if guard.blocks(cam, seconds)
         return;

@@ -5,6 +5,7 @@ classdef SequenceNews < handle
 %   n.note(cam, what, fields)  a line of the sequence in the journal; one
 %                           the journal could not take raises journalFailed
 %   n.quietNote(...)        the same, the journal's failure left to the next
+%   n.noteTo(cam, file, what, fields)  the same line in the journal alone
 %   n.journalWritten(cam)   raises journalFailed where a line was lost
 %   n.event(cam, name, message, fields)  the EventFcn told
 %   n.tell(info)            the ProgressFcn told
@@ -19,6 +20,7 @@ classdef SequenceNews < handle
     Book = []
     Bounds = []
     Opts = struct()     % the run's options, which do not change while it runs
+    Minutely = false    % the default ProgressFcn, which also tells of a long frame once a minute
     NextLine = 60       % a frame's seconds at which ProgressFcn hears of it next
     BeatFailed = false  % the heartbeat could not be written, and this was said
   end
@@ -34,6 +36,8 @@ classdef SequenceNews < handle
       obj.Book = book;
       obj.Bounds = bounds;
       obj.Opts = book.Options;
+      fcn = book.Options.ProgressFcn;
+      obj.Minutely = ~isempty(fcn) && strcmp(func2str(fcn), 'progressLine');
     end
 
     % A line of the sequence in the journal (and the LogFile): a journal
@@ -46,7 +50,12 @@ classdef SequenceNews < handle
 
     function quietNote(obj, cam, what, fields)
       obj.Book.Pending = [];
-      cam.note('sequence', obj.withWhat(what, fields));
+      cam.note('sequence', withWhat(what, fields));
+    end
+
+    % A line of the sequence in the journal alone, for the camera closed.
+    function noteTo(~, cam, file, what, fields)
+      cam.noteTo(file, 'sequence', withWhat(what, fields));
     end
 
     function journalWritten(obj, cam)
@@ -61,14 +70,6 @@ classdef SequenceNews < handle
                   struct('Journal', book.Journal, 'Reason', reason));
         book.Checks.raise('journalFailed', ['Writing the journal %s failed: %s. No more frames are taken, since ' ...
                                             'resume could not know of them.'], book.Journal, reason);
-      end
-    end
-
-    function line = withWhat(~, what, fields)
-      line = struct('What', what);
-      names = fieldnames(fields);
-      for k = 1:numel(names)
-        line.(names{k}) = fields.(names{k});
       end
     end
 
@@ -128,12 +129,17 @@ classdef SequenceNews < handle
       if ~isempty(obj.Opts.ProgressFcn)
         obj.tell(obj.frameInfo(cam, s, c, index, attempt));
       end
-      obj.beat(cam);
+      if ~isempty(obj.Opts.Heartbeat)
+        obj.beat(cam);
+      end
     end
 
     function progress = exposing(obj, cam, line, attempt)
       obj.note(cam, 'frame', line);
-      progress = obj.duringFrame(cam, line.Step, line.Cycle, line.Index, attempt);
+      progress = [];
+      if obj.Minutely
+        progress = obj.duringFrame(cam, line.Step, line.Cycle, line.Index, attempt);
+      end
     end
 
     function tell(obj, info)
@@ -166,13 +172,8 @@ classdef SequenceNews < handle
     % The exposure wait's progress function for a frame: the default
     % ProgressFcn tells of a long frame once a minute of camera time. A
     % ProgressFcn of the user's is called as each frame is tried, and only
-    % then, as scripts rely on; [] for none.
+    % then, as scripts rely on.
     function progress = duringFrame(obj, cam, s, c, index, attempt)
-      progress = [];
-      fcn = obj.Opts.ProgressFcn;
-      if isempty(fcn) || ~strcmp(func2str(fcn), 'progressLine')
-        return;
-      end
       info = obj.frameInfo(cam, s, c, index, attempt);
       info.Operation = 'frame';
       after = max(0, info.TimeLeft - info.Seconds);   % the frames after this one
@@ -263,6 +264,14 @@ function progressLine(info)
   fprintf('%s\n', line);
   if exist('OCTAVE_VERSION', 'builtin')
     fflush(stdout);  % a night's log file shows each frame as it starts
+  end
+end
+
+function line = withWhat(what, fields)
+  line = struct('What', what);
+  names = fieldnames(fields);
+  for k = 1:numel(names)
+    line.(names{k}) = fields.(names{k});
   end
 end
 
