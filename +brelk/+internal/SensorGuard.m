@@ -10,13 +10,15 @@ classdef SensorGuard < handle
 %     g.inTolerance(cam)      the sensor within 'Tolerance', or waited for
 %     g.blocks(cam, seconds)  true when no frame of these seconds may start:
 %                             the humidity, or 'EndAt' (NightBounds.pastEnd)
-%     g.watched(cam, temperature, power)  after every temperature reading
+%     g.watched(cam, temperature, power)  after every temperature reading,
+%                             where g.Watches
 %   Guarded, the identifier of a stall or cooling timeout that stops the
 %   run; Humid, the humidity that stopped the frames ([] while none).
 
   properties (SetAccess = private)
     Guarded = ''        % the identifier of a stall or cooling timeout that stops the run
     Humid = []          % the humidity that stops the frames ('OnHumid' 'stop'), [] while none
+    Watches = false     % it wants every temperature reading (watched): for 'MaxHumidity' or 'Heartbeat'
   end
 
   properties (Access = private)
@@ -38,6 +40,7 @@ classdef SensorGuard < handle
       obj.Opts = book.Options;
       obj.Damp = ~isempty(book.Options.MaxHumidity);
       obj.Beats = ~isempty(book.Options.Heartbeat);
+      obj.Watches = obj.Damp || obj.Beats;
     end
 
     % 'MaxHumidity' needs a camera that reads its humidity: one that cannot

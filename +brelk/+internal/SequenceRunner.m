@@ -83,7 +83,11 @@ classdef SequenceRunner < handle
         news.note(cam, 'state', struct('State', 'running'));
         book.Reading = [NaN NaN];
         sensor = obj.Guard;
-        cam.watch(@(temperature, power) sensor.watched(cam, temperature, power));
+        if sensor.Watches
+          cam.watch(@(temperature, power) sensor.watched(cam, temperature, power));
+        else
+          cam.watch([]);  % nothing to hear of each reading: a frame's calls are the night's cost
+        end
         news.beat(cam);
         left = sum(book.remaining());
         news.event(cam, 'started', sprintf('%s: the night began, %s.', cam.ID, news.framesText(left)), ...
