@@ -5,6 +5,7 @@ classdef SequencePlan
 %     SequencePlan.optionSpec(checks)        the options' table for Checks.options
 %     SequencePlan.together(checks, opts)    the options that go only together
 %     SequencePlan.newJournal(checks, file)  a journal for a new sequence
+%     SequencePlan.apart(checks, heartbeat, journal)  a heartbeat not on the journal
 %     SequencePlan.journalPath(checks, name, file)  a journal's file, absolute
 %     SequencePlan.journalOptions(opts)      the options as the plan line keeps them
 %     SequencePlan.fromJournal(name, value)  an option as the plan line gave it back
@@ -53,6 +54,19 @@ classdef SequencePlan
         if checks.utc('', opts.EndAt) <= checks.utc('', opts.StartAt)
           checks.raise('invalidValue', 'Option ''EndAt'' (%s) must come after ''StartAt'' (%s).', opts.EndAt, opts.StartAt);
         end
+      end
+    end
+
+    % A heartbeat is rewritten whole at every beat: on the journal (or its
+    % lock) it would replace the night's record with one line.
+    function apart(checks, heartbeat, journal)
+      if isempty(heartbeat) || isempty(journal)
+        return;
+      end
+      same = @brelk.internal.RecordFile.same;
+      if same(heartbeat, journal) || same(heartbeat, [journal '.lock'])
+        checks.raise('invalidValue', ['Option ''Heartbeat'' names %s, the journal''s own file: the heartbeat is ' ...
+                                      'rewritten whole at every beat.'], heartbeat);
       end
     end
 
@@ -160,7 +174,7 @@ function value = bound(checks, name, value)
   if isa(text, 'string') && isscalar(text) && ~ismissing(text)
     text = char(text);
   end
-  ok = ischar(text) && (any(strcmpi(text, {'dusk', 'dawn'})) || ...
+  ok = ischar(text) && isrow(text) && (any(strcmpi(text, {'dusk', 'dawn'})) || ...
        ~isempty(regexp(text, '^\d{4}-\d\d-\d\d[T ]\d\d:\d\d:\d\d(\.\d+)?Z?$', 'once')));
   if ok && any(strcmpi(text, {'dusk', 'dawn'}))
     value = lower(text);

@@ -52,12 +52,19 @@ function book = sequenceResumed(journal, varargin)
     end
   end
   spec(end + 1, :) = {'AnyCamera', false, 'flag'};
+  % An option given here replaces the plan's unread: a heartbeat's folder
+  % gone with a reboot must not keep the night from being resumed.
+  names = varargin(1:2:end);
+  names = names(cellfun(@(n) ischar(n) || (isa(n, 'string') && isscalar(n)), names));
+  names = cellfun(@char, names, 'UniformOutput', false);
+  fromPlan(:, ismember(lower(fromPlan(1, :)), lower(names))) = [];
   try
     opts = plan.together(checks, checks.options(spec, fromPlan(:)'));
   catch err
     checks.raise('invalidValue', 'The plan in the journal %s: %s', journal, err.message);
   end
   opts = plan.together(checks, checks.options(spec, [fromPlan(:)', varargin]));
+  plan.apart(checks, opts.Heartbeat, journal);
   if ~opts.AnyCamera && isfield(given, 'Camera') && ischar(given.Camera) && ~isempty(given.Camera)
     wheel = [];
     if isfield(given, 'Wheel')

@@ -61,7 +61,16 @@ function bad_night_options_are_refused_before_anything_is_sent
     'brelk.Sequence(steps, ''MaxHumidity'', true)', 'Option ''MaxHumidity'' must be a real scalar from 0 to 100, not logical true.'
     'brelk.Sequence(steps, ''OnHumid'', ''pause'')', 'Option ''OnHumid'' must be ''warn'' or ''stop'', not ''pause''.'
     'brelk.Sequence(steps, ''CoolingTimeout'', -5)', 'Option ''CoolingTimeout'' must be a finite real scalar above 0, not -5.'
+    'brelk.Sequence(steps, ''StartAt'', ''2026-02-30T20:00:00Z'')', ['Option ''StartAt'' must be ''dusk'', ''dawn'' or a ' ...
+                                    'UTC time as ISO 8601 text, such as ''2026-12-10T21:30:00Z'', not ''2026-02-30T20:00:00Z''.']
+    'brelk.Sequence(steps, ''StartAt'', ''dusk''.'')', ['Option ''StartAt'' must be ''dusk'', ''dawn'' or a UTC time ' ...
+                                    'as ISO 8601 text, such as ''2026-12-10T21:30:00Z'', not a 4x1 char.']
+    'brelk.Sequence(steps, ''Journal'', journal, ''Heartbeat'', journal)', ['^Option ''Heartbeat'' names /.*\.jsonl, ' ...
+                                    'the journal''s own file: the heartbeat is rewritten whole at every beat\.$']
+    'brelk.Sequence(steps, ''Journal'', journal, ''Heartbeat'', [journal ''.lock''])', ['^Option ''Heartbeat'' names ' ...
+                                    '/.*\.jsonl\.lock, the journal''s own file: the heartbeat is rewritten whole at every beat\.$']
   };
+  journal = [tempname() '.jsonl'];
   for k = 1:size(refused, 1)
     [identifier, message] = brelk_error(refused{k, 1});
     check(identifier, 'brelk:Sequence:invalidValue', '%s: %s', refused{k, 1}, message);
@@ -71,6 +80,7 @@ function bad_night_options_are_refused_before_anything_is_sent
       check(message, refused{k, 2}, refused{k, 1});
     end
   end
+  check(exist(journal, 'file'), 0, 'a journal refused is never made');
   seq = brelk.Sequence(steps, 'Repeat', Inf, 'startat', brelk_string('DUSK'), 'EndAt', brelk_string(at), ...
                        'Site', [48; 11; 500], 'Twilight', 'Civil', 'CoolLead', 0);
   check({seq.Options.Repeat, seq.Options.StartAt, seq.Options.EndAt, seq.Options.Site, seq.Options.Twilight, ...
@@ -411,10 +421,18 @@ function a_heartbeat_that_cannot_be_written_is_said_once
     frames = seq.Frames;
     check({seq.State, seq.Done, {frames.Result}, [frames.Index]}, {'done', 3, repmat({'completed'}, 1, 3), 1:3}, ...
           '%s: every frame once', cases{k, 1});
-    if ~exist(folder, 'dir')
-      mkdir(folder);  % the disk back: resume checks the plan's heartbeat
+    if exist(folder, 'dir')
+      again = brelk.Sequence.resume(file);
+    else
+      % The folder gone, as with a reboot: the plan's heartbeat is refused,
+      % and one given to resume replaces it unread.
+      [identifier, message] = brelk_error('brelk.Sequence.resume(file)');
+      check(identifier, 'brelk:Sequence:invalidValue', '%s: resumed with its heartbeat''s folder gone: %s', ...
+            cases{k, 1}, message);
+      again = brelk.Sequence.resume(file, 'heartbeat', []);
+      check(again.Options.Heartbeat, [], '%s: the heartbeat given to resume', cases{k, 1});
+      mkdir(folder);
     end
-    again = brelk.Sequence.resume(file);
     check({again.State, again.Done}, {'done', 3}, '%s: the journal resumes as done', cases{k, 1});
     if cases{k, 2} == 0
       beat = jsondecode(fileread(heart));
