@@ -206,17 +206,7 @@ function every_error_has_its_case
     'wheel.moveTo(2, ''Timeout'', 0)', 'Option ''Timeout'' must be a real scalar above 0 (Inf for no limit), not 0.'
     'wheel.Names = {''a'', ''b''}',    'Names must be 7 unique, non-empty texts (a cell array of char rows, or a string array).'
   };
-  for k = 1:size(refused, 1)
-    [code, message] = refused{k, :};
-    component = 'Camera';
-    if strncmp(code, 'wheel', 5)
-      component = 'FilterWheel';
-    end
-    brelksim('clearjournal');
-    [raised, text] = brelk_error(code);
-    check({raised, text}, {['brelk:' component ':invalidValue'], message}, code);
-    check(brelksim('journal'), cell(0, 1), '%s reached the camera', code);
-  end
+  brelk_refused(refused, @brelk_invalid_value, true);
 
   mono.close();
   check(brelk_error('wheel.Position'), 'brelk:FilterWheel:closed', 'the wheel of a closed camera');

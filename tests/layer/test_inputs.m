@@ -45,20 +45,7 @@ function values_of_the_wrong_shape_range_or_class_are_refused
     'wheel.moveTo('''')',                        'The slot name must be a non-empty char row or string scalar, not a 0x0 char.'
     'wheel.Names = {''a'', ''b'', ''c'', ''d'', ''e'', ''f'', ''f''}', 'Names must be 7 unique, non-empty texts (a cell array of char rows, or a string array).'
   };
-  for k = 1:size(cases, 1)
-    [statement, message] = cases{k, :};
-    component = 'Camera';
-    if strncmp(statement, 'wheel', 5)
-      component = 'FilterWheel';
-    end
-    brelksim('clearjournal');
-    [identifier, text] = brelk_error(statement);
-    check(identifier, ['brelk:' component ':invalidValue'], '%s: %s', statement, text);
-    if ~isempty(message)
-      check(text, message, '%s', statement);
-    end
-    check(brelksim('journal'), cell(0, 1), '%s reached the camera', statement);
-  end
+  brelk_refused(cases, @brelk_invalid_value, true);
   brelk_sdk_calls();
   cam.Gain = int16(12);                     % any numeric class
   cam.ExposureTime = 1.005;

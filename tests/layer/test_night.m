@@ -71,15 +71,7 @@ function bad_night_options_are_refused_before_anything_is_sent
                                     '/.*\.jsonl\.lock, the journal''s own file: the heartbeat is rewritten whole at every beat\.$']
   };
   journal = [tempname() '.jsonl'];
-  for k = 1:size(refused, 1)
-    [identifier, message] = brelk_error(refused{k, 1});
-    check(identifier, 'brelk:Sequence:invalidValue', '%s: %s', refused{k, 1}, message);
-    if refused{k, 2}(1) == '^'
-      check(isempty(regexp(message, refused{k, 2}, 'once')), false, '%s: %s', refused{k, 1}, message);
-    else
-      check(message, refused{k, 2}, refused{k, 1});
-    end
-  end
+  brelk_refused(refused, 'brelk:Sequence:invalidValue');
   check(exist(journal, 'file'), 0, 'a journal refused is never made');
   seq = brelk.Sequence(steps, 'Repeat', Inf, 'startat', brelk_string('DUSK'), 'EndAt', brelk_string(at), ...
                        'Site', [48; 11; 500], 'Twilight', 'Civil', 'CoolLead', 0);

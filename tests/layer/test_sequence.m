@@ -45,15 +45,7 @@ function bad_plans_are_refused_before_anything_is_sent
                                              'Tolerance, CoolingTimeout, EventFcn, Heartbeat, MaxHumidity, OnHumid.']
     'brelk.Sequence(steps, ''Journal'', fullfile(tempname(), ''night.jsonl''))', '^Option ''Journal'' names /.*/night.jsonl, in the folder /.*, which does not exist.$'
   };
-  for k = 1:size(refused, 1)
-    [identifier, message] = brelk_error(refused{k, 1});
-    check(identifier, 'brelk:Sequence:invalidValue', '%s: %s', refused{k, 1}, message);
-    if refused{k, 2}(1) == '^'
-      check(isempty(regexp(message, refused{k, 2}, 'once')), false, '%s: %s', refused{k, 1}, message);
-    else
-      check(message, refused{k, 2}, refused{k, 1});
-    end
-  end
+  brelk_refused(refused, 'brelk:Sequence:invalidValue');
   % Text as MATLAB users give it, and [] for the defaults.
   seq = brelk.Sequence({brelk_string('Ha'), int8(60), uint16(2); 3, 0.5, 1; [], 1, 1}, brelk_string('onstall'), ...
                        brelk_string('Continue'), 'AtEnd', 'CLOSE', 'Retries', [], 'CoolTo', -10.5);
