@@ -40,10 +40,10 @@ classdef Cooler < handle
 
   properties (Access = private)
     InSince = []        % raw time since which every reading is within tolerance
-    % The temperature log: raw Time, Temperature, Setpoint, Power, grown by
-    % doubling and taken out of the property while written (see Connection).
-    Readings = zeros(0, 4)
-    Count = 0
+    % The temperature log: Readings.Rows of raw Time, Temperature,
+    % Setpoint, Power, the first Readings.Count used, grown by doubling and
+    % taken out of the property while written (see Connection).
+    Readings = struct('Rows', zeros(0, 4), 'Count', 0)
     Latest = NaN        % the last temperature that could be read
   end
 
@@ -236,14 +236,14 @@ classdef Cooler < handle
       % as much as the log.
       readings = obj.Readings;
       obj.Readings = [];
-      n = obj.Count + 1;
-      if n > size(readings, 1)
-        readings(max(64, 2 * n), 4) = 0;
+      n = readings.Count + 1;
+      if n > size(readings.Rows, 1)
+        readings.Rows(max(64, 2 * n), 4) = 0;
       end
       setpoint = obj.Setpoint;
-      readings(n, :) = [t, temperature, setpoint, power];
+      readings.Rows(n, :) = [t, temperature, setpoint, power];
+      readings.Count = n;
       obj.Readings = readings;
-      obj.Count = n;
       obj.LastRead = t;
       if ~isnan(temperature)
         obj.Latest = temperature;
@@ -310,41 +310,44 @@ classdef Cooler < handle
     %LASTREADING The last reading: temperature, power and raw time; NaN
     %   for each before any.
       [temperature, power, t] = deal(NaN);
-      if obj.Count > 0
-        temperature = obj.Readings(obj.Count, 2);
-        power = obj.Readings(obj.Count, 4);
-        t = obj.Readings(obj.Count, 1);
+      readings = obj.Readings;
+      if readings.Count > 0
+        temperature = readings.Rows(readings.Count, 2);
+        power = readings.Rows(readings.Count, 4);
+        t = readings.Rows(readings.Count, 1);
       end
     end
 
     function log = temperatureLog(obj, origin)
     %TEMPERATURELOG The readings, with Time in seconds since origin (raw).
-      readings = obj.Readings(1:obj.Count, :);
+      readings = obj.Readings.Rows(1:obj.Readings.Count, :);
       log = struct('Time', readings(:, 1) - origin, 'Temperature', readings(:, 2), ...
                    'Setpoint', readings(:, 3), 'Power', readings(:, 4));
     end
 
     % --- the steps of the waits (see Waiter.wait) ---------------------------
 
-    function s = newWait(~)
-      s = struct('Mark', [], 'Since', [], 'Last', []);
+    function s = newWait(obj)
+    %   With the rules' constants, read once for every poll of the wait.
+      s = struct('Mark', [], 'Since', [], 'Last', [], 'Margin', obj.Margin, 'Step', obj.Step, 'Poll', obj.Poll);
     end
 
     function [done, s, interval, info, pending] = coolingStep(obj, device, checks, s, ~)
     %   A stall ends the wait with temperatureNotReached (see Waiter.wait).
       [temperature, power] = obj.read(device, checks);
       % What the reading left, read once: each property read costs a poll
-      % about as much as a builtin's call.
-      ramp = obj.Ramp;
+      % about as much as a builtin's call. The last reading's time, which is
+      % the Watcher's where it read the temperature too.
       t = obj.LastRead;
+      ramp = obj.Ramp;
       inSince = obj.InSince;
       settleTime = obj.SettleTime;
-      margin = obj.Margin;
+      margin = s.Margin;
       done = isempty(ramp) && ~isempty(inSince) && t - inSince >= settleTime - margin;
       info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
                     'TimeLeft', timeLeft(ramp, t, strcmp(obj.Mode, 'regulating'), inSince, settleTime, 0));
       if ~done
-        s = progress(s, temperature, obj.Tolerance, t, info.Target, info.Setpoint, ramp, obj.Step);
+        s = progress(s, temperature, obj.Tolerance, t, info.Target, info.Setpoint, ramp, s.Step);
         if t - s.Since >= obj.StallTime - margin && isempty(inSince)
           obj.Stalled = true;
           obj.changed(device, struct('Target', obj.Target, 'Stalled', true));
@@ -359,7 +362,7 @@ classdef Cooler < handle
                                                          powerText(power), obj.LastRead - s.Since)};
         end
       end
-      interval = obj.Poll;
+      interval = s.Poll;
       if nargout > 4
         pending = sprintf('the sensor is at %.2f C, not within %g C of %g C', temperature, obj.Tolerance, obj.Target);
       end
@@ -375,13 +378,13 @@ classdef Cooler < handle
                     'TimeLeft', timeLeft(ramp, obj.LastRead, strcmp(obj.Mode, 'regulating'), obj.InSince, ...
                                          obj.SettleTime, s.Tolerance));
       if ~done
-        s = progress(s, temperature, s.Tolerance, obj.LastRead, info.Target, info.Setpoint, ramp, obj.Step);
-        done = obj.LastRead - s.Since >= s.StallTime - obj.Margin;
+        s = progress(s, temperature, s.Tolerance, obj.LastRead, info.Target, info.Setpoint, ramp, s.Step);
+        done = obj.LastRead - s.Since >= s.StallTime - s.Margin;
         if done
           info.Outcome = 'stalled';
         end
       end
-      interval = obj.Poll;
+      interval = s.Poll;
       if nargout > 4
         pending = sprintf('the sensor is at %.2f C, still warming to %g C', temperature, obj.Target);
       end
