@@ -71,6 +71,7 @@ classdef Waiter < handle
       end
       info = struct('ID', id, 'Operation', operation, 'Elapsed', 0, 'Done', false, 'Outcome', '');
       reported = false;          % the end was reported
+      reporting = ~isempty(progress);
       try
         while true
           % The step says what is still pending only when the timeout is up.
@@ -86,18 +87,22 @@ classdef Waiter < handle
             raising = info.Raise;
             info = rmfield(info, 'Raise');
           end
-          info.ID = id;
-          info.Operation = operation;
-          info.Elapsed = elapsed;
-          info.Done = done && isempty(raising);
-          if ~done
-            info.Outcome = '';
-          elseif ~isfield(info, 'Outcome')
-            info.Outcome = 'done';
-          end
           reported = done;
-          if ~isempty(progress)
-            report(checks, progress, info);
+          % Completed where it is reported or returned: a wait with no
+          % ProgressFcn spends nothing on it until its end.
+          if done || reporting
+            info.ID = id;
+            info.Operation = operation;
+            info.Elapsed = elapsed;
+            info.Done = done && isempty(raising);
+            if ~done
+              info.Outcome = '';
+            elseif ~isfield(info, 'Outcome')
+              info.Outcome = 'done';
+            end
+            if reporting
+              report(checks, progress, info);
+            end
           end
           if ~isempty(raising)
             checks.raise(raising{:});
@@ -112,7 +117,7 @@ classdef Waiter < handle
           if remaining < quantum
             info.Outcome = 'timed out';
             reported = true;
-            if ~isempty(progress)
+            if reporting
               report(checks, progress, info);
             end
             checks.raise('timeout', '%s: after %g s, %s.', id, timeout, pending);
