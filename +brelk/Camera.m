@@ -321,6 +321,7 @@ classdef Camera < brelk.internal.Object
     Exposure = []
     Wheel = []
     Actions = []        % what spans the parts: Reconnect, and the steps of Closing
+    Ready = false       % connected and not closed: one property read on every call
   end
 
   methods
@@ -334,6 +335,7 @@ classdef Camera < brelk.internal.Object
       [obj.Device, obj.Waiter, obj.Cooler, obj.Exposure, obj.Settings, obj.Wheel, obj.Actions, own] = ...
         brelk.internal.cameraParts(checks, obj.ID, varargin);
       [obj.IsColor, obj.BayerPattern, obj.Sensor, obj.ReadMode, obj.StreamMode, obj.ExposureUnit, obj.WarmUp] = own{:};
+      obj.Ready = true;
     end
 
     function value = get.FilterWheel(obj)
@@ -426,26 +428,26 @@ classdef Camera < brelk.internal.Object
     % --- readings ---------------------------------------------------------------
 
     function value = get.Temperature(obj)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       value = obj.Cooler.read(obj.Device, obj.Checks);
     end
 
     function value = get.CoolerPower(obj)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       value = obj.Device.power(obj.Checks);
     end
     function set.CoolerPower(obj, value)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Cooler.fixed(obj.Device, obj.Checks, obj.Checks.number('CoolerPower', value, 'percent'));
     end
 
     function value = get.Humidity(obj)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       value = obj.Device.humidity(obj.Checks);
     end
 
     function value = get.Pressure(obj)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       value = obj.Device.pressure(obj.Checks);
     end
 
@@ -458,7 +460,7 @@ classdef Camera < brelk.internal.Object
       end
     end
     function set.TemperatureSetpoint(obj, value)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Cooler.setTarget(obj.Device, obj.Checks, obj.Checks.number('TemperatureSetpoint', value, 'celsius'));
     end
 
@@ -515,7 +517,7 @@ classdef Camera < brelk.internal.Object
     %
     %   Example
     %     cam.coolTo(-10, 'Rate', 3, 'Timeout', 1800)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       if nargin < 2
         obj.Checks.raise('invalidValue', 'coolTo needs the target temperature in C.');
       end
@@ -535,7 +537,7 @@ classdef Camera < brelk.internal.Object
     %   the camera accepted, brelk:Camera:invalidOperation. After a warmUp
     %   that timed out, the camera holds the warm-up's setpoint: the wait
     %   is for its target, by the warm-up's rule, and the cooler is left on.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       if nargin < 2
         tolerance = [];
       end
@@ -561,7 +563,7 @@ classdef Camera < brelk.internal.Object
     %     'Timeout'    seconds before brelk:Camera:timeout (default Inf);
     %                  the cooler is then left as it is
     %     'ProgressFcn'  for this call (see help brelk.Camera); [] for none
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Cooler.warmUp(obj.Device, obj.Checks, obj.Waiter, varargin);
       obj.Cooler.off(obj.Device, obj.Checks);
     end
@@ -570,7 +572,7 @@ classdef Camera < brelk.internal.Object
 
     function value = get.State(obj)
       % The clock only tells while a single exposure runs.
-      if obj.Closed || isempty(obj.Device)
+      if ~obj.Ready
         value = 'closed';
         return;
       end
@@ -603,7 +605,7 @@ classdef Camera < brelk.internal.Object
     %   whole camera units) where it differs and starts one exposure. An
     %   exposure or live view under way, or a filter wheel that turns,
     %   raises brelk:Camera:invalidOperation and sends nothing.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       if nargin < 2
         obj.Checks.raise('invalidValue', 'startExposure needs the exposure time in seconds.');
       end
@@ -619,7 +621,7 @@ classdef Camera < brelk.internal.Object
     %   brelk:Camera:invalidOperation: it runs until stopLive. A camera
     %   that stops answering meanwhile (brelk:Camera:notConnected) has lost
     %   the exposure: its record in Exposures says 'failed'.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       if nargin < 2
         timeout = [];
       end
@@ -631,7 +633,7 @@ classdef Camera < brelk.internal.Object
     %   cam.expose(seconds) is startExposure(seconds) then waitForExposure.
     %   cam.expose(seconds, 'Timeout', t, 'ProgressFcn', f) passes a timeout
     %   (default Inf) and a progress function for the wait ([] for none).
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       if nargin < 2
         obj.Checks.raise('invalidValue', 'expose needs the exposure time in seconds.');
       end
@@ -640,7 +642,7 @@ classdef Camera < brelk.internal.Object
 
     function abortExposure(obj)
     %ABORTEXPOSURE Cancel the running exposure; nothing when none runs.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Exposure.abort();
     end
 
@@ -648,13 +650,13 @@ classdef Camera < brelk.internal.Object
     %STARTLIVE Start live exposure, which runs until stopLive.
     %   A single exposure under way raises brelk:Camera:invalidOperation;
     %   live view already running is left as it is.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Exposure.startLive();
     end
 
     function stopLive(obj)
     %STOPLIVE Stop live exposure; nothing when it is not running.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Exposure.stopLive();
     end
 
@@ -673,7 +675,7 @@ classdef Camera < brelk.internal.Object
       value = ~isempty(obj.Device) && obj.Device.Verbose;
     end
     function set.Verbose(obj, value)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Device.Verbose = obj.Checks.flag('Verbose', value);
     end
 
@@ -681,7 +683,7 @@ classdef Camera < brelk.internal.Object
       value = obj.WarmUp;
     end
     function set.WarmUpOnClose(obj, value)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.WarmUp = obj.Checks.flag('WarmUpOnClose', value);
     end
 
@@ -692,7 +694,7 @@ classdef Camera < brelk.internal.Object
       end
     end
     function set.ProgressFcn(obj, value)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Waiter.ProgressFcn = obj.Checks.progress('ProgressFcn', value);
     end
 
@@ -706,7 +708,7 @@ classdef Camera < brelk.internal.Object
     %   from there) or fixed power. The filter wheel keeps its names. An
     %   exposure under way is lost: its record in Exposures says 'failed'.
     %   A step that fails raises its error; reconnect can be called again.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Actions.Reconnect();
     end
 
@@ -729,6 +731,7 @@ classdef Camera < brelk.internal.Object
       end
       obj.Device.close(obj.Checks, obj.Actions.Closing, obj.Cooler.Used && obj.WarmUp);
       obj.Closed = true;
+      obj.Ready = false;
       if ~isempty(obj.Wheel)
         obj.Wheel.detach();
       end
@@ -863,7 +866,7 @@ classdef Camera < brelk.internal.Object
     end
 
     function added = record(obj, file)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       added = obj.Device.attach(obj.Checks, obj.Checks.text('The record file', file));
     end
 
@@ -881,7 +884,7 @@ classdef Camera < brelk.internal.Object
     end
 
     function rest(obj, seconds)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Waiter.rest(obj.Checks, obj.Checks.number('The pause', seconds, 'nonnegative'));
     end
 
@@ -898,7 +901,7 @@ classdef Camera < brelk.internal.Object
     end
 
     function exposeFrame(obj, seconds, tag, progress)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.Exposure.frame(seconds, tag, progress, obj.Wheel);
     end
 
@@ -947,11 +950,11 @@ classdef Camera < brelk.internal.Object
     end
 
     function tf = isOpen(obj)
-      tf = ~isempty(obj.Device) && ~obj.Closed;
+      tf = obj.Ready;
     end
 
     function write(obj, name, value)
-      if obj.Closed || isempty(obj.Device)
+      if ~obj.Ready
         obj.ensureOpen();
       end
       obj.Settings.write(obj.Device, obj.Checks, name, value);

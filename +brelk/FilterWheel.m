@@ -85,6 +85,7 @@ classdef FilterWheel < brelk.internal.Object
     Device = []
     Waiter = []
     Exposure = []        % the camera's, so that no move spoils a frame
+    Ready = false        % connected and its camera not closed: one property read a call
   end
 
   properties (Access = private)
@@ -114,6 +115,7 @@ classdef FilterWheel < brelk.internal.Object
       end
       obj.SlotCount = slots;
       obj.SlotNames = arrayfun(@(k) sprintf('%d', k), 1:slots, 'UniformOutput', false);
+      obj.Ready = true;
     end
 
     function value = get.Names(obj)
@@ -121,17 +123,17 @@ classdef FilterWheel < brelk.internal.Object
     end
 
     function set.Names(obj, names)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       obj.SlotNames = obj.Checks.texts('Names', names, obj.SlotCount);
     end
 
     function value = get.Position(obj)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       value = obj.position();
     end
 
     function value = get.IsMoving(obj)
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       value = isnan(obj.position());
     end
 
@@ -154,7 +156,7 @@ classdef FilterWheel < brelk.internal.Object
     %     'ProgressFcn'  for this call (see help brelk.Camera); [] for none
     %   While the camera's exposure runs it raises
     %   brelk:FilterWheel:invalidOperation and sends nothing.
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       checks = obj.Checks;
       if nargin < 2
         checks.raise('invalidValue', 'moveTo needs a slot number or name.');
@@ -194,7 +196,7 @@ classdef FilterWheel < brelk.internal.Object
     %   wheel.waitForMove(timeout) gives up after timeout seconds with
     %   brelk:FilterWheel:timeout (default, or []: the last moveTo's
     %   timeout, or 10 s plus 2 s per slot).
-      obj.ensureOpen();
+      if ~obj.Ready, obj.ensureOpen(); end
       default = obj.MoveTimeout;
       if isempty(default)
         default = 10 + 2 * obj.SlotCount;
@@ -221,6 +223,7 @@ classdef FilterWheel < brelk.internal.Object
     function detach(obj)
     %DETACH Its camera closed: every later use raises closed.
       obj.Closed = true;
+      obj.Ready = false;
     end
 
 

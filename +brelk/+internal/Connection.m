@@ -34,11 +34,13 @@ classdef Connection < handle
   properties (Access = private)
     Read                % the clock: the Camera's 'Clock' option
     Recording = false   % the Recorder has a file to write
-    % The call log, in blocks of BlockSize calls: a block is taken out of its
-    % property while it is written, since an element written in place copies
-    % the whole array in Octave. The last LogLimit calls are kept.
-    Block = {}
-    Filled = 0
+    Loud = false        % Verbose or Recording: a call reads one property for both
+    % The call log, in blocks of BlockSize calls: the block being filled
+    % (Calls.Block, its first Calls.Filled used) is taken out of its property
+    % while it is written, since an element written in place copies the
+    % whole array in Octave; one struct, so that a call reads and writes one
+    % property for both. The last LogLimit calls are kept.
+    Calls = struct('Block', {{}}, 'Filled', 0)
     Blocks = {}
   end
 
@@ -70,7 +72,12 @@ classdef Connection < handle
       obj.Origin = double(raw);
       obj.Last = obj.Origin;
       obj.Recorder = brelk.internal.Recorder(obj.Origin, startTime, id);
-      obj.Block = cell(1, obj.BlockSize);
+      obj.Calls.Block = cell(1, obj.BlockSize);
+    end
+
+    function set.Verbose(obj, value)
+      obj.Verbose = value;
+      obj.Loud = value || obj.Recording;
     end
 
     function seconds = since(obj, t)
@@ -91,13 +98,9 @@ classdef Connection < handle
       catch err
         checks.raise('invalidOperation', '%s: the clock raised an error: %s', obj.ID, err.message);
       end
-      if ~(isnumeric(t) && isscalar(t) && isreal(t) && ~issparse(t) && t - t == 0)
-        checks.raise('invalidOperation', '%s: the clock read %s, not a finite real scalar.', obj.ID, ...
-                     checks.describe(t));
-      end
-      t = double(t);
-      if t < obj.Last
-        checks.raise('invalidOperation', '%s: the clock went back from %.17g s to %.17g s.', obj.ID, obj.Last, t);
+      % A plain double that does not go back is the usual reading.
+      if ~(isa(t, 'double') && isscalar(t) && isreal(t) && t - t == 0 && ~issparse(t) && t >= obj.Last)
+        t = obj.refuse(checks, t);
       end
       obj.Last = t;
     end
@@ -107,11 +110,13 @@ classdef Connection < handle
     %   was recorded to already.
       added = obj.Recorder.attach(checks, file);
       obj.Recording = true;
+      obj.Loud = true;
     end
 
     function detach(obj, file)
       obj.Recorder.detach(file);
       obj.Recording = obj.Recorder.active();
+      obj.Loud = obj.Verbose || obj.Recording;
     end
 
     function note(obj, event, fields, t, plain)
@@ -131,7 +136,16 @@ classdef Connection < handle
     %CALL [status, text, outputs...] = call(checks, name, inputs...) calls the
     %   toolbox function name with the camera ID and the inputs, capturing
     %   what it prints (shown too when Verbose), and logs the call.
-      t = obj.now(checks);
+      % The clock read as now does, without a method call: every call is stamped.
+      try
+        t = obj.Read();
+      catch err
+        checks.raise('invalidOperation', '%s: the clock raised an error: %s', obj.ID, err.message);
+      end
+      if ~(isa(t, 'double') && isscalar(t) && isreal(t) && t - t == 0 && ~issparse(t) && t >= obj.Last)
+        t = obj.refuse(checks, t);
+      end
+      obj.Last = t;
       id = obj.ID;
       status = int32(-1);
       failure = [];
@@ -148,21 +162,24 @@ classdef Connection < handle
         text = sprintf('%s%s\n', text, failure.message);
         status = int32(-1);
       end
+      obj.Time = t;
+      calls = obj.Calls;
+      obj.Calls = [];
+      n = calls.Filled + 1;
+      calls.Block{n} = {t, name, varargin, status, text};
+      if n == numel(calls.Block)  % BlockSize, read without a property access
+        obj.full(calls.Block);
+        calls.Block = cell(1, obj.BlockSize);
+        n = 0;
+      end
+      calls.Filled = n;
+      obj.Calls = calls;
+      if ~obj.Loud
+        return;
+      end
       if obj.Verbose
         fprintf('%s', text);
       end
-      obj.Time = t;
-      block = obj.Block;
-      obj.Block = [];
-      n = obj.Filled + 1;
-      block{n} = {t, name, varargin, status, text};
-      if n == obj.BlockSize
-        obj.full(block);
-        block = cell(1, obj.BlockSize);
-        n = 0;
-      end
-      obj.Filled = n;
-      obj.Block = block;
       if obj.Recording
         % The usual call, no inputs and a text without NUL, is made valid
         % here and not looked into again.
@@ -194,7 +211,8 @@ classdef Connection < handle
     function entries = callLog(obj)
     %CALLLOG The last LogLimit calls, oldest first, as a column struct array
     %   with Time in seconds since connecting.
-      kept = [obj.Blocks, {obj.Block(1:obj.Filled)}];
+      calls = obj.Calls;
+      kept = [obj.Blocks, {calls.Block(1:calls.Filled)}];
       kept = [kept{:}];
       kept = kept(max(1, end - obj.LogLimit + 1):end);
       fields = {'Time', 'Function', 'Inputs', 'Status', 'Text'};
@@ -228,6 +246,19 @@ classdef Connection < handle
   end
 
   methods (Access = private)
+    % A clock reading that is no plain double going forward: a finite real
+    % scalar of another class is taken as a double, else invalidOperation.
+    function t = refuse(obj, checks, t)
+      if ~(isnumeric(t) && isscalar(t) && isreal(t) && ~issparse(t) && t - t == 0)
+        checks.raise('invalidOperation', '%s: the clock read %s, not a finite real scalar.', obj.ID, ...
+                     checks.describe(t));
+      end
+      t = double(t);
+      if t < obj.Last
+        checks.raise('invalidOperation', '%s: the clock went back from %.17g s to %.17g s.', obj.ID, obj.Last, t);
+      end
+    end
+
     % A block of the call log filled: kept, and the oldest let go once the
     % log holds LogLimit calls without it.
     function full(obj, block)

@@ -40,10 +40,10 @@ classdef Cooler < handle
 
   properties (Access = private)
     InSince = []        % raw time since which every reading is within tolerance
-    % The temperature log: raw Time, Temperature, Setpoint, Power, grown by
-    % doubling and taken out of the property while written (see Connection).
-    Readings = zeros(0, 4)
-    Count = 0
+    % The temperature log: Readings.Rows of raw Time, Temperature,
+    % Setpoint, Power, the first Readings.Count used, grown by doubling and
+    % taken out of the property while written (see Connection).
+    Readings = struct('Rows', zeros(0, 4), 'Count', 0)
     Latest = NaN        % the last temperature that could be read
   end
 
@@ -222,12 +222,40 @@ classdef Cooler < handle
     %READ The temperature and the cooler's power, added to the log, after
     %   moving a ramp on. The power is only logged and shown (NaN where it
     %   cannot be read): a camera that cannot tell it still has a temperature.
-      obj.follow(device, checks);
+      ramp = obj.Ramp;
+      if ~isempty(ramp)
+        obj.follow(device, checks);
+        ramp = obj.Ramp;
+      end
       temperature = device.temperature(checks);
       t = device.Time;
       power = device.power(checks, true);
-      obj.note(t, temperature, power);
-      device.note('temperature', struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power), t, true);
+      % The reading into the log, and whether the sensor is settling: within
+      % the tolerance of the target, reading after reading, once a ramp is
+      % over. Here and not in a method of its own: a call costs a reading
+      % as much as the log.
+      readings = obj.Readings;
+      obj.Readings = [];
+      n = readings.Count + 1;
+      if n > size(readings.Rows, 1)
+        readings.Rows(max(64, 2 * n), 4) = 0;
+      end
+      setpoint = obj.Setpoint;
+      readings.Rows(n, :) = [t, temperature, setpoint, power];
+      readings.Count = n;
+      obj.Readings = readings;
+      obj.LastRead = t;
+      if ~isnan(temperature)
+        obj.Latest = temperature;
+      end
+      if strcmp(obj.Mode, 'regulating') && isempty(ramp) && abs(temperature - obj.Target) <= obj.Tolerance
+        if isempty(obj.InSince)
+          obj.InSince = t;
+        end
+      else
+        obj.InSince = [];
+      end
+      device.note('temperature', struct('Temperature', temperature, 'Setpoint', setpoint, 'Power', power), t, true);
       watcher = obj.Watcher;
       if ~isempty(watcher)
         obj.Watcher = [];  % what it reads does not call it again
@@ -282,35 +310,45 @@ classdef Cooler < handle
     %LASTREADING The last reading: temperature, power and raw time; NaN
     %   for each before any.
       [temperature, power, t] = deal(NaN);
-      if obj.Count > 0
-        temperature = obj.Readings(obj.Count, 2);
-        power = obj.Readings(obj.Count, 4);
-        t = obj.Readings(obj.Count, 1);
+      readings = obj.Readings;
+      if readings.Count > 0
+        temperature = readings.Rows(readings.Count, 2);
+        power = readings.Rows(readings.Count, 4);
+        t = readings.Rows(readings.Count, 1);
       end
     end
 
     function log = temperatureLog(obj, origin)
     %TEMPERATURELOG The readings, with Time in seconds since origin (raw).
-      readings = obj.Readings(1:obj.Count, :);
+      readings = obj.Readings.Rows(1:obj.Readings.Count, :);
       log = struct('Time', readings(:, 1) - origin, 'Temperature', readings(:, 2), ...
                    'Setpoint', readings(:, 3), 'Power', readings(:, 4));
     end
 
     % --- the steps of the waits (see Waiter.wait) ---------------------------
 
-    function s = newWait(~)
-      s = struct('Mark', [], 'Since', [], 'Last', []);
+    function s = newWait(obj)
+    %   With the rules' constants, read once for every poll of the wait.
+      s = struct('Mark', [], 'Since', [], 'Last', [], 'Margin', obj.Margin, 'Step', obj.Step, 'Poll', obj.Poll);
     end
 
     function [done, s, interval, info, pending] = coolingStep(obj, device, checks, s, ~)
     %   A stall ends the wait with temperatureNotReached (see Waiter.wait).
       [temperature, power] = obj.read(device, checks);
-      done = isempty(obj.Ramp) && obj.settled();
+      % What the reading left, read once: each property read costs a poll
+      % about as much as a builtin's call. The last reading's time, which is
+      % the Watcher's where it read the temperature too.
+      t = obj.LastRead;
+      ramp = obj.Ramp;
+      inSince = obj.InSince;
+      settleTime = obj.SettleTime;
+      margin = s.Margin;
+      done = isempty(ramp) && ~isempty(inSince) && t - inSince >= settleTime - margin;
       info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
-                    'TimeLeft', obj.timeLeft(0));
+                    'TimeLeft', timeLeft(ramp, t, strcmp(obj.Mode, 'regulating'), inSince, settleTime, 0));
       if ~done
-        s = obj.progress(s, temperature, obj.Tolerance);
-        if obj.LastRead - s.Since >= obj.StallTime - obj.Margin && isempty(obj.InSince)
+        s = progress(s, temperature, obj.Tolerance, t, info.Target, info.Setpoint, ramp, s.Step);
+        if t - s.Since >= obj.StallTime - margin && isempty(inSince)
           obj.Stalled = true;
           obj.changed(device, struct('Target', obj.Target, 'Stalled', true));
           where = sprintf('has stayed at %.2f C, %.2f C from the target %g C', temperature, ...
@@ -324,7 +362,7 @@ classdef Cooler < handle
                                                          powerText(power), obj.LastRead - s.Since)};
         end
       end
-      interval = obj.Poll;
+      interval = s.Poll;
       if nargout > 4
         pending = sprintf('the sensor is at %.2f C, not within %g C of %g C', temperature, obj.Tolerance, obj.Target);
       end
@@ -335,16 +373,18 @@ classdef Cooler < handle
     %   closer for s.StallTime (an ambient colder than the target).
       [temperature, power] = obj.read(device, checks);
       done = temperature >= obj.Target - s.Tolerance;
+      ramp = obj.Ramp;
       info = struct('Temperature', temperature, 'Setpoint', obj.Setpoint, 'Power', power, 'Target', obj.Target, ...
-                    'TimeLeft', obj.timeLeft(s.Tolerance));
+                    'TimeLeft', timeLeft(ramp, obj.LastRead, strcmp(obj.Mode, 'regulating'), obj.InSince, ...
+                                         obj.SettleTime, s.Tolerance));
       if ~done
-        s = obj.progress(s, temperature, s.Tolerance);
-        done = obj.LastRead - s.Since >= s.StallTime - obj.Margin;
+        s = progress(s, temperature, s.Tolerance, obj.LastRead, info.Target, info.Setpoint, ramp, s.Step);
+        done = obj.LastRead - s.Since >= s.StallTime - s.Margin;
         if done
           info.Outcome = 'stalled';
         end
       end
-      interval = obj.Poll;
+      interval = s.Poll;
       if nargout > 4
         pending = sprintf('the sensor is at %.2f C, still warming to %g C', temperature, obj.Target);
       end
@@ -446,93 +486,10 @@ classdef Cooler < handle
       end
     end
 
-    % A reading into the log, and whether the sensor is settling: within the
-    % tolerance of the target, reading after reading, once a ramp is over.
-    function note(obj, t, temperature, power)
-      readings = obj.Readings;
-      obj.Readings = [];
-      n = obj.Count + 1;
-      if n > size(readings, 1)
-        readings(max(64, 2 * n), 4) = 0;
-      end
-      readings(n, :) = [t, temperature, obj.Setpoint, power];
-      obj.Readings = readings;
-      obj.Count = n;
-      obj.LastRead = t;
-      if ~isnan(temperature)
-        obj.Latest = temperature;
-      end
-      if strcmp(obj.Mode, 'regulating') && isempty(obj.Ramp) && abs(temperature - obj.Target) <= obj.Tolerance
-        if isempty(obj.InSince)
-          obj.InSince = t;
-        end
-      else
-        obj.InSince = [];
-      end
-    end
-
-    % The least time a wait has left, in seconds, at the last reading: the
-    % rest of the ramp until its setpoint is within margin (C) of the
-    % target, and for regulation the rest of the settle time.
-    function seconds = timeLeft(obj, margin)
-      seconds = 0;
-      ramp = obj.Ramp;
-      if ~isempty(ramp)
-        moved = ramp.Rate * (obj.LastRead - ramp.Start);
-        seconds = max(0, (abs(ramp.To - ramp.From) - margin - moved) / ramp.Rate);
-      end
-      if strcmp(obj.Mode, 'regulating')
-        settling = 0;
-        if ~isempty(obj.InSince)
-          settling = obj.LastRead - obj.InSince;
-        end
-        seconds = seconds + max(0, obj.SettleTime - settling);
-      end
-    end
-
     function tf = settled(obj)
       tf = ~isempty(obj.InSince) && obj.LastRead - obj.InSince >= obj.SettleTime - obj.Margin;
     end
 
-    % Progress toward where the sensor should be. A reading counts only
-    % with the one before it (the one of the two farther from where it
-    % should be), so that one stray reading neither ends a wait nor moves
-    % its mark: s.Mark is that temperature at the last progress, s.Since
-    % its time (from the wait's first reading), s.Last the reading before
-    % and its time.
-    function s = progress(obj, s, temperature, tolerance)
-      t = obj.LastRead;
-      if isempty(s.Since)
-        s.Since = t;               % the stall time runs from the first poll
-      end
-      if isnan(temperature)
-        return;                    % unreadable: no progress, nothing to compare with
-      end
-      reference = obj.Target;
-      if ~isempty(obj.Ramp)
-        reference = obj.Setpoint;
-      end
-      if isempty(s.Last)
-        s.Last = [temperature, t];
-        return;
-      end
-      candidate = [temperature, t];
-      if abs(s.Last(1) - reference) > abs(temperature - reference)
-        candidate = s.Last;
-      end
-      s.Last = [temperature, t];
-      tracking = ~isempty(obj.Ramp) && abs(candidate(1) - reference) <= tolerance;
-      if isempty(s.Mark)
-        toward = 0;                % the first mark: nothing to come closer than
-        s.Mark = candidate(1);
-      else
-        toward = (candidate(1) - s.Mark) * sign(reference - s.Mark);
-      end
-      if tracking || toward >= obj.Step - 1e-9
-        s.Mark = candidate(1);
-        s.Since = candidate(2);
-      end
-    end
   end
 end
 
@@ -550,5 +507,64 @@ function text = powerText(power)
     text = 'the cooler''s power unreadable';
   else
     text = sprintf('the cooler at %.0f%% power', power);
+  end
+end
+
+% The least time a wait has left, in seconds, at the reading of time t: the
+% rest of the ramp until its setpoint is within margin (C) of the target,
+% and for regulation the rest of the settle time. Given the cooler's state
+% as read, so that a poll reads each property once.
+function seconds = timeLeft(ramp, t, regulating, inSince, settleTime, margin)
+  seconds = 0;
+  if ~isempty(ramp)
+    moved = ramp.Rate * (t - ramp.Start);
+    seconds = max(0, (abs(ramp.To - ramp.From) - margin - moved) / ramp.Rate);
+  end
+  if regulating
+    settling = 0;
+    if ~isempty(inSince)
+      settling = t - inSince;
+    end
+    seconds = seconds + max(0, settleTime - settling);
+  end
+end
+
+% Progress toward where the sensor should be (during a ramp its setpoint,
+% else the target), at the reading of time t. A reading counts only with
+% the one before it (the one of the two farther from where it should be),
+% so that one stray reading neither ends a wait nor moves its mark: s.Mark
+% is that temperature at the last progress, s.Since its time (from the
+% wait's first reading), s.Last the reading before and its time. step: the
+% least that is progress.
+function s = progress(s, temperature, tolerance, t, target, setpoint, ramp, step)
+  if isempty(s.Since)
+    s.Since = t;               % the stall time runs from the first poll
+  end
+  if isnan(temperature)
+    return;                    % unreadable: no progress, nothing to compare with
+  end
+  reference = target;
+  if ~isempty(ramp)
+    reference = setpoint;
+  end
+  if isempty(s.Last)
+    s.Last = [temperature, t];
+    return;
+  end
+  candidate = [temperature, t];
+  if abs(s.Last(1) - reference) > abs(temperature - reference)
+    candidate = s.Last;
+  end
+  s.Last = [temperature, t];
+  tracking = ~isempty(ramp) && abs(candidate(1) - reference) <= tolerance;
+  if isempty(s.Mark)
+    toward = 0;                % the first mark: nothing to come closer than
+    s.Mark = candidate(1);
+  else
+    toward = (candidate(1) - s.Mark) * sign(reference - s.Mark);
+  end
+  if tracking || toward >= step - 1e-9
+    s.Mark = candidate(1);
+    s.Since = candidate(2);
   end
 end

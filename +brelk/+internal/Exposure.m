@@ -296,14 +296,21 @@ classdef Exposure < handle
     function [done, s, interval, info, pending] = step(obj, s, t)
     %STEP One poll of the wait for the exposure's end: polled at least each
     %   second, for progress, and at its end exactly.
-      done = ~strcmp(obj.at(t), 'exposing');
-      percent = obj.Percent;
-      if ~done
-        percent = share(t, obj.Start, obj.Duration);
+      % While it runs, at()'s own test without its call: each poll pays for
+      % a call and for every property read.
+      start = obj.Start;
+      duration = obj.Duration;
+      done = ~strcmp(obj.State, 'exposing') || t >= start + duration - 1e-9;
+      if done
+        done = ~strcmp(obj.at(t), 'exposing');
       end
-      info = struct('PercentCompleted', percent, 'Duration', obj.Duration, ...
-                    'TimeLeft', obj.Duration * (100 - percent) / 100);
-      interval = min(1, obj.Start + obj.Duration - t);
+      if done
+        percent = obj.Percent;
+      else
+        percent = min(100, max(0, 100 * (t - start) / duration));
+      end
+      info = struct('PercentCompleted', percent, 'Duration', duration, 'TimeLeft', duration * (100 - percent) / 100);
+      interval = min(1, start + duration - t);
       if nargout > 4
         pending = sprintf('the exposure is %.0f%% done', percent);
       end

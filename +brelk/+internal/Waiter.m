@@ -55,7 +55,10 @@ classdef Waiter < handle
     %   raises timeout with the step's pending text; when a pause leaves
     %   the clock where it was (a 'Clock' without its 'Pause'),
     %   invalidOperation. Returns the info of the last poll.
+      % What the loop uses, read once: a property read costs each poll.
       conn = obj.Conn;
+      pauseFcn = obj.Pause;
+      quantum = obj.Quantum;
       id = conn.ID;
       start = conn.now(checks);
       t = start;
@@ -68,12 +71,13 @@ classdef Waiter < handle
       end
       info = struct('ID', id, 'Operation', operation, 'Elapsed', 0, 'Done', false, 'Outcome', '');
       reported = false;          % the end was reported
+      reporting = ~isempty(progress);
       try
         while true
           % The step says what is still pending only when the timeout is up.
           elapsed = t - start;
           remaining = timeout - elapsed;
-          if remaining < obj.Quantum
+          if remaining < quantum
             [done, state, interval, info, pending] = step(state, t);
           else
             [done, state, interval, info] = step(state, t);
@@ -83,33 +87,37 @@ classdef Waiter < handle
             raising = info.Raise;
             info = rmfield(info, 'Raise');
           end
-          info.ID = id;
-          info.Operation = operation;
-          info.Elapsed = elapsed;
-          info.Done = done && isempty(raising);
-          if ~done
-            info.Outcome = '';
-          elseif ~isfield(info, 'Outcome')
-            info.Outcome = 'done';
-          end
           reported = done;
-          if ~isempty(progress)
-            report(checks, progress, info);
+          % Completed where it is reported or returned: a wait with no
+          % ProgressFcn spends nothing on it until its end.
+          if done || reporting
+            info.ID = id;
+            info.Operation = operation;
+            info.Elapsed = elapsed;
+            info.Done = done && isempty(raising);
+            if ~done
+              info.Outcome = '';
+            elseif ~isfield(info, 'Outcome')
+              info.Outcome = 'done';
+            end
+            if reporting
+              report(checks, progress, info);
+            end
           end
           if ~isempty(raising)
             checks.raise(raising{:});
           end
-          if t >= due - obj.Quantum
+          if t >= due - quantum
             due = t + between(t, checks);
           end
           interval = min(interval, due - t);
           if done
             return;
           end
-          if remaining < obj.Quantum
+          if remaining < quantum
             info.Outcome = 'timed out';
             reported = true;
-            if ~isempty(progress)
+            if reporting
               report(checks, progress, info);
             end
             checks.raise('timeout', '%s: after %g s, %s.', id, timeout, pending);
@@ -119,7 +127,14 @@ classdef Waiter < handle
           % not push the schedule back: the pause is what is left of it.
           next = t + min(interval, remaining);
           before = conn.now(checks);
-          obj.pauseFor(checks, max(obj.Quantum, next - before));
+          try
+            pauseFcn(max(quantum, next - before));
+          catch err
+            if strcmp(err.identifier, 'Octave:interrupt')
+              rethrow(err);
+            end
+            checks.raise('invalidOperation', '%s: the ''Pause'' function raised an error: %s', id, err.message);
+          end
           t = conn.now(checks);
           if t == before
             checks.raise('invalidOperation', ...
@@ -151,19 +166,6 @@ classdef Waiter < handle
       ends = obj.Conn.now(checks) + seconds;
       between = obj.Between;
       obj.wait(checks, 'pause', @(s, t) resting(s, t, ends), [], Inf, [], @(t, checks) tolerant(between, t, checks));
-    end
-  end
-
-  methods (Access = private)
-    function pauseFor(obj, checks, seconds)
-      try
-        obj.Pause(seconds);
-      catch err
-        if strcmp(err.identifier, 'Octave:interrupt')
-          rethrow(err);
-        end
-        checks.raise('invalidOperation', '%s: the ''Pause'' function raised an error: %s', obj.Conn.ID, err.message);
-      end
     end
   end
 end
