@@ -380,6 +380,7 @@ function a_heartbeat_that_cannot_be_written_is_said_once
     brelk_test_reset();
     clock = brelk_test_clock();
     cam = brelk_camera('SIM-MONO', 'Clock', @() clock.read(), 'StartTime', '2026-12-13T20:00:00Z');
+    closing = onCleanup(@() delete(cam));  % a failed check must not leave it open for the next test
     folder = tempname();
     mkdir(folder);
     heart = fullfile(folder, 'beat.json');
@@ -398,8 +399,10 @@ function a_heartbeat_that_cannot_be_written_is_said_once
     brelkfile('unscript');
     said = sprintf('Writing the heartbeat %s failed: %s', heart, cases{k, 3});
     [message, identifier] = lastwarn();
-    check({numel(strfind(text, 'Writing the heartbeat')), identifier, message}, ...
-          {1, 'brelk:Sequence:heartbeatFailed', said}, '%s: warned once', cases{k, 1});
+    check({identifier, message}, {'brelk:Sequence:heartbeatFailed', said}, '%s: warned', cases{k, 1});
+    if brelk_warnings_shown()
+      check(numel(strfind(text, 'Writing the heartbeat')), 1, '%s: warned once', cases{k, 1});
+    end
     events = brelk.readLog(file);
     own = events(strcmp({events.Event}, 'sequence'));
     noted = own(strcmp({own.What}, 'heartbeat'));
@@ -430,8 +433,7 @@ function a_heartbeat_that_cannot_be_written_is_said_once
       beat = jsondecode(fileread(heart));
       check({beat.State, beat.FramesDone}, {'done', 3}, 'the beat written again once the disk takes it');
     end
-    delete(cam);  % the callbacks hold this workspace: the camera would outlive the test
-    clear cleanup;
+    clear closing cleanup;  % the callbacks hold this workspace: the camera would outlive the test
   end
 
   function tell(e)

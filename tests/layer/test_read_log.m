@@ -512,23 +512,11 @@ function [events, warned] = read_warned(file)
   warned = {};
   if ~isempty(identifier)
     check(identifier, 'brelk:readLog:skippedLines', 'the warning of %s', file);
-    if warnings_shown()
+    if brelk_warnings_shown()
       check(numel(strfind(output, message)), 1, 'one warning for %s', file);
     end
     warned = {message};
   end
-end
-
-% Whether evalc's text holds the warnings given within it: not under pkg
-% test's own capture of the output, where they cannot be counted.
-function tf = warnings_shown()
-  persistent shown
-  if isempty(shown)
-    [message, identifier] = lastwarn();
-    shown = ~isempty(strfind(evalc('warning(''brelk:test:probe'', ''a probe of evalc'');'), 'a probe of evalc'));
-    lastwarn(message, identifier);
-  end
-  tf = shown;
 end
 
 % The text UTF-8 bytes (as chars) stand for, as the host holds it: Octave
