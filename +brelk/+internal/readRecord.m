@@ -619,13 +619,24 @@ function events = together(groups, lines, count)
   n = numel(lines);
   row = zeros(count, 1);
   row(lines) = 1:n;
-  values = repmat({cell(n, 1)}, 1, numel(names));
-  for k = 1:numel(groups)
-    field = placeOf(groups(k).Names, names);
-    at = row(groups(k).Lines);
-    for j = 1:numel(field)
-      values{field(j)}(at) = groups(k).Values(:, j);
+  % Each field's column filled as a variable of its own: an assignment
+  % into a cell held in another copies it whole each time.
+  sets = numel(groups);
+  column = zeros(numel(names), sets);  % where each set has each field
+  at = cell(1, sets);
+  given = cell(1, sets);
+  for k = 1:sets
+    column(placeOf(groups(k).Names, names), k) = 1:numel(groups(k).Names);
+    at{k} = row(groups(k).Lines);
+    given{k} = groups(k).Values;
+  end
+  values = cell(1, numel(names));
+  for f = 1:numel(names)
+    filled = cell(n, 1);
+    for k = find(column(f, :))
+      filled(at{k}) = given{k}(:, column(f, k));
     end
+    values{f} = filled;
   end
   pairs = [names; values];
   events = struct(pairs{:});
