@@ -64,7 +64,8 @@ function [out, lines] = readRecord(file, form, kinds, piece)
     piece = 2 ^ 21;
   end
   [groups, refused] = grouped(flat, bytes, starts, ends, find(~bad & ~empty), keys, signature, kinds, piece);
-  clear flat bytes;
+  flat = [];  % freed before the result is made; clear costs more than a small file's reading
+  bytes = [];
   bad(refused) = true;
   if any(bad)
     warning('brelk:readLog:skippedLines', '%s: skipped %s, not whole lines of the record format.', file, ...
@@ -171,7 +172,7 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   whole(whole) = bytes(starts(whole)) == 123 & bytes(ends(whole)) == 125;
   bad = bad | ~whole;
   % No NUL, valid UTF-8 (no overlong form, surrogate or code above U+10FFFF).
-  if ~isempty(part) && min(part) == 0  % one pass where, as most, the file has none
+  if ~all(part)  % one pass where, as most, the file has none
     bad(lineOf(find(part == 0) + shift)) = true;
   end
   high = find(part >= 128);
@@ -412,7 +413,7 @@ function [tokens, ok] = decodeJoined(bytes, from, to, keys)
   else
     text = ['[' native2unicode(part', 'UTF-8') ']'];
   end
-  clear part;
+  part = [];
   try
     tokens = jsondecode(text);
   catch
@@ -443,6 +444,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
   set = set(:);
   sets = max(set);
   names = cell(sets, 1);
+  places = cell(sets, 1);  % where each set has the fields formatted checks
   known = false(sets, 1);
   first = inf(sets, 1);  % each set's first line that decodes
   kept = false(sets, 1);  % whether any of its lines is of the format
@@ -467,6 +469,9 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
     fresh = present(fresh);
     if ~isempty(fresh)
       names(fresh) = namesOf(bytes, starts(piece(at)), ends(piece(at)), keys(piece(at)));
+      for k = reshape(fresh, 1, [])
+        places{k} = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names{k});
+      end
       known(fresh) = true;
       first(fresh) = piece(at);
     end
@@ -476,7 +481,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
         refused = [refused; piece(mine)];  %#ok<AGROW>
         continue;
       end
-      [ok, event] = formatted(tokens, offset(mine), names{k});
+      [ok, event] = formatted(tokens, offset(mine), places{k});
       refused = [refused; piece(mine(~ok))];  %#ok<AGROW>
       kept(k) = kept(k) || any(ok);
       if ~isempty(kinds)
@@ -487,7 +492,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
       values{k}{end + 1, 1} = reshape(tokens(at), size(at));  % a row too where there is one line
       lines{k}{end + 1, 1} = piece(mine);
     end
-    clear tokens;
+    tokens = [];
     a = b + 1;
   end
   [~, order] = sort(first);
@@ -561,14 +566,13 @@ function value = jsonValue(text)
   end
 end
 
-% Which lines (their values in tokens after offset, the fields names)
-% have the format's fields of the format's classes: Time a number, UTC and
-% Event text; Camera text and Format a number, where given. event: their
-% Event values.
-function [ok, event] = formatted(tokens, offset, names)
+% Which lines (their values in tokens after offset; at: where their set
+% has Time, UTC, Event, Camera and Format, 0 for none) have the format's
+% fields of the format's classes: Time a number, UTC and Event text;
+% Camera text and Format a number, where given. event: their Event values.
+function [ok, event] = formatted(tokens, offset, at)
   ok = true(size(offset));
   event = cell(size(offset));
-  at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
   present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
@@ -609,11 +613,14 @@ end
 % The groups as one struct column in the order of the lines, with every
 % field any has, [] where an event has none.
 function events = together(groups, lines, count)
-  names = {'Time', 'UTC', 'Event'};
-  for k = 1:numel(groups)
-    fresh = groups(k).Names;
-    names = [names, fresh(placeOf(fresh, names) == 0)];  %#ok<AGROW>
-  end
+  % The union by one unique of every set's names, not a search a name.
+  listed = [{'Time', 'UTC', 'Event'}, groups.Names];
+  [~, first, place] = unique(listed, 'first');
+  [first, order] = sort(first(:));
+  names = listed(first);
+  rank = zeros(numel(order), 1);
+  rank(order) = 1:numel(order);
+  place = rank(place(:));  % each listed name's field
   % A column of each field's values, [] where a line has none, made into
   % the struct array at once: no matrix of every field for every line.
   n = numel(lines);
@@ -625,8 +632,11 @@ function events = together(groups, lines, count)
   column = zeros(numel(names), sets);  % where each set has each field
   at = cell(1, sets);
   given = cell(1, sets);
+  done = 3;
   for k = 1:sets
-    column(placeOf(groups(k).Names, names), k) = 1:numel(groups(k).Names);
+    m = numel(groups(k).Names);
+    column(place(done + (1:m)), k) = 1:m;
+    done = done + m;
     at{k} = row(groups(k).Lines);
     given{k} = groups(k).Values;
   end
