@@ -105,7 +105,7 @@ classdef Journal < handle
     %   warning.
       kinds = {'sequence', 'exposure'};
       try
-        groups = feval('brelk.internal.readRecord', file, 'groups', kinds);
+        groups = feval('brelk.internal.readRecord', file, 'values', kinds);
       catch err
         if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
           rethrow(err);
@@ -119,10 +119,27 @@ classdef Journal < handle
         fresh = groups(k).Names;
         united = [united, fresh(~ismember(fresh, united))];  %#ok<AGROW>
       end
+      persistent exposure  % its fields, asked once: in Octave a call by package name costs milliseconds
+      if isempty(exposure)
+        exposure = brelk.internal.Exposure.fields();
+      end
       wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
-                brelk.internal.Exposure.fields()];
+                exposure];
       names = united(ismember(united, wanted));
-      [values, lines] = brelk.internal.Journal.fieldColumns(groups, names);
+      % The events of the sets, a row each, as columns of the fields names,
+      % [] where a line has none; lines: their line numbers, set after set.
+      lines = vertcat(groups.Lines, zeros(0, 1));
+      values = cell(numel(lines), numel(names));
+      row = 0;
+      for k = 1:numel(groups)
+        m = numel(groups(k).Lines);
+        if m == 0
+          continue;
+        end
+        [present, field] = ismember(groups(k).Names, names);
+        values(row + (1:m), field(present)) = groups(k).Values(:, present);
+        row = row + m;
+      end
       [~, order] = sort(lines);
       events = cell2struct(values(order, :), names, 2);
       [plan, frames, state] = brelk.internal.Journal.replay(events);
@@ -134,8 +151,9 @@ classdef Journal < handle
       for k = 1:numel(groups)
         at = find(groups(k).Lines == last);
         if ~isempty(at)
-          [values, ~] = brelk.internal.Journal.fieldColumns(struct('Names', {groups(k).Names}, ...
-                                                              'Events', groups(k).Events(at), 'Lines', last), united);
+          values = cell(1, numel(united));
+          [~, field] = ismember(groups(k).Names, united);
+          values(field) = groups(k).Values(at, :);
           plan = cell2struct(values, united, 2);
           return;
         end
@@ -190,17 +208,31 @@ classdef Journal < handle
     %   few of the sequence and the exposures are taken out of the whole: a
     %   journal of a long night is read back in about the time its parsing
     %   takes.
-      frames = brelk.internal.Journal.noFrames();
+      % The parts that never change, asked once: in Octave a call by
+      % package name costs milliseconds, more than a short journal's replay.
+      persistent none names numbers
+      if isempty(names)
+        none = brelk.internal.Journal.noFrames();
+        names = brelk.internal.Exposure.fields();
+        % The fields a record holds NaN in where nothing is known, written null.
+        blank = struct2cell(brelk.internal.Exposure.record());
+        numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
+      end
+      frames = none;
       plan = [];
       state = '';
       n = numel(events);
       if n == 0 || ~all(isfield(events, {'Event', 'What'}))
         return;
       end
-      kinds = {events.Event};
-      sequence = strcmp(kinds, 'sequence');
+      % A field at a time, of all the events, then the lines wanted: in
+      % Octave a struct array's subset copies every field of it.
+      column = @(name) reshape({events.(name)}, [], 1);
+      kinds = column('Event');
+      sequence = strcmp(kinds, 'sequence')';
       own = find(sequence);
-      whats = {events(own).What};
+      whats = column('What');
+      whats = whats(own);
       plans = own(strcmp(whats, 'plan'));
       if isempty(plans)
         return;
@@ -210,21 +242,23 @@ classdef Journal < handle
       if ~isempty(states) && ischar(events(states(end)).State)
         state = events(states(end)).State;
       end
-      exposure = strcmp(kinds, 'exposure');
+      exposure = strcmp(kinds, 'exposure')';
       taken = find(exposure);
       taken = taken(taken > plans(1));
       if isempty(taken)
         return;
       end
-      records = events(taken);
       named = false(size(taken));
-      if isfield(records, 'Camera')
-        named = ~cellfun('isempty', {records.Camera});
+      if isfield(events, 'Camera')
+        named = reshape(~cellfun('isempty', column('Camera')), 1, []);
+        named = named(taken);
       end
       % Format 2: the exposure's own Step and Index.
       tagged = false(size(taken));
-      if isfield(records, 'Step') && isfield(records, 'Index')
-        tagged = named & ~cellfun('isempty', {records.Step});
+      twin = isfield(events, 'Step') && isfield(events, 'Index');
+      if twin
+        allSteps = column('Step');
+        tagged = named & reshape(~cellfun('isempty', allSteps(taken)), 1, []);
       end
       % Format 1: the 'frame' event just before, with nothing between.
       old = ~named;
@@ -242,81 +276,64 @@ classdef Journal < handle
         source(old) = before .* paired;
       end
       keep = tagged | source > 0;
-      records = records(keep);
+      rows = taken(keep);
       source = source(keep);
-      if isempty(records)
+      if isempty(rows)
         return;
       end
-      steps = cell(numel(records), 1);
+      count = numel(rows);
+      steps = cell(count, 1);
       indices = steps;
       cycles = steps;
-      if isfield(records, 'Step') && isfield(records, 'Index')
-        steps = {records.Step}';
-        indices = {records.Index}';
+      if twin
+        steps = allSteps(rows);
+        indices = column('Index');
+        indices = indices(rows);
       end
-      if isfield(records, 'Cycle')
-        cycles = {records.Cycle}';
+      if isfield(events, 'Cycle')
+        allCycles = column('Cycle');
+        cycles = allCycles(rows);
       end
       if any(source > 0)
-        frameLines = events(source(source > 0));
-        steps(source > 0) = {frameLines.Step};
-        indices(source > 0) = {frameLines.Index};
-        if isfield(frameLines, 'Cycle')
-          cycles(source > 0) = {frameLines.Cycle};
+        from = source(source > 0);
+        given = column('Step');  % as a frame line's own Step: an error where no line has one
+        steps(source > 0) = given(from);
+        given = column('Index');
+        indices(source > 0) = given(from);
+        if isfield(events, 'Cycle')
+          cycles(source > 0) = allCycles(from);
         end
       end
       cycles(cellfun('isempty', cycles)) = {1};  % a plan without cycles: its one
-      outside = num2cell(false(numel(records), 1));
-      if isfield(records, 'OutOfTolerance')
-        given = {records.OutOfTolerance}';
+      outside = num2cell(false(count, 1));
+      if isfield(events, 'OutOfTolerance')
+        given = column('OutOfTolerance');
+        given = given(rows);
         filled = ~cellfun('isempty', given);
         outside(filled) = given(filled);
       end
-      names = brelk.internal.Exposure.fields();
-      values = cell(numel(records), numel(names) + 4);
-      % The fields a record holds NaN in where nothing is known, written null.
-      blank = struct2cell(brelk.internal.Exposure.record());
-      numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
-      for f = find(isfield(records, names))
-        column = {records.(names{f})}';
+      values = cell(count, numel(names) + 4);
+      for f = find(isfield(events, names))
+        field = column(names{f});
+        field = field(rows);
         if numbers(f)
-          column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
+          field(cellfun('isempty', field)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
-          filled = ~cellfun('isempty', column);
-          given = column(filled);
+          filled = ~cellfun('isempty', field);
+          given = field(filled);
           if ~isempty(given) && all(cellfun('isclass', given, 'double') & cellfun('size', given, 1) == 4 & cellfun('size', given, 2) == 1)
-            column(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
+            field(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
           else
-            column(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
+            field(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
           end
         end
-        values(:, f) = column;
+        values(:, f) = field;
       end
       values(:, end - 3) = steps;
       values(:, end - 2) = indices;
       values(:, end - 1) = cycles;
       values(:, end) = outside;
       frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
-    end
-
-    % The events of the sets, a row each, as columns of the fields names,
-    % [] where a line has none; lines: their line numbers, set after set.
-    function [values, lines] = fieldColumns(groups, names)
-      total = sum(arrayfun(@(g) numel(g.Lines), groups));
-      values = cell(total, numel(names));
-      lines = zeros(total, 1);
-      row = 0;
-      for k = 1:numel(groups)
-        m = numel(groups(k).Lines);
-        if m == 0
-          continue;
-        end
-        [present, field] = ismember(groups(k).Names, names);
-        given = struct2cell(groups(k).Events(:));  % fields x 1 x lines
-        values(row + (1:m), field(present)) = reshape(given(present, :), [], m)';
-        lines(row + (1:m)) = groups(k).Lines;
-        row = row + m;
-      end
     end
 
     function done = counts(frames, filter, slot)

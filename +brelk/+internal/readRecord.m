@@ -18,7 +18,9 @@ function [out, lines] = readRecord(file, form, kinds, piece)
 %   with a line of the format is still there with its Names, with no lines
 %   where it has none of them. Every line is checked all the same, and told
 %   when skipped; the others' values are dropped as they are decoded, so
-%   that they are never all held at once. A fourth input,
+%   that they are never all held at once. readRecord(file, 'values', ...)
+%   gives the same with Values, a cell a row a line, in place of Events
+%   (Journal.load's: no struct made to be taken apart again). A fourth input,
 %   the bytes of a piece decoded at once (2 MB), is for the tests.
 %
 %   Every line that is not a whole JSON object of the format is skipped:
@@ -77,6 +79,8 @@ function [out, lines] = readRecord(file, form, kinds, piece)
       groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 2);
     end
     out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
+  elseif strcmp(form, 'values')
+    out = groups;
   else
     out = together(groups, lines, count);
   end
