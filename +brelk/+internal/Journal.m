@@ -276,23 +276,23 @@ classdef Journal < handle
         source(old) = before .* paired;
       end
       keep = tagged | source > 0;
-      rows = taken(keep);
+      picked = taken(keep);
       source = source(keep);
-      if isempty(rows)
+      if isempty(picked)
         return;
       end
-      count = numel(rows);
+      count = numel(picked);
       steps = cell(count, 1);
       indices = steps;
       cycles = steps;
       if twin
-        steps = allSteps(rows);
+        steps = allSteps(picked);
         indices = column('Index');
-        indices = indices(rows);
+        indices = indices(picked);
       end
       if isfield(events, 'Cycle')
         allCycles = column('Cycle');
-        cycles = allCycles(rows);
+        cycles = allCycles(picked);
       end
       if any(source > 0)
         from = source(source > 0);
@@ -308,21 +308,21 @@ classdef Journal < handle
       outside = num2cell(false(count, 1));
       if isfield(events, 'OutOfTolerance')
         given = column('OutOfTolerance');
-        given = given(rows);
+        given = given(picked);
         filled = ~cellfun('isempty', given);
         outside(filled) = given(filled);
       end
       values = cell(count, numel(names) + 4);
       for f = find(isfield(events, names))
         field = column(names{f});
-        field = field(rows);
+        field = field(picked);
         if numbers(f)
           field(cellfun('isempty', field)) = {NaN};  % NaN was written as null
         elseif strcmp(names{f}, 'ROI')
           filled = ~cellfun('isempty', field);
           given = field(filled);
           if ~isempty(given) && all(cellfun('isclass', given, 'double') & cellfun('size', given, 1) == 4 & cellfun('size', given, 2) == 1)
-            field(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
+            field(filled) = num2cell([given{:}]', 2);  % picked, all at once: jsondecode gives columns
           else
             field(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
           end
