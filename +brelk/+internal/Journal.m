@@ -105,7 +105,7 @@ classdef Journal < handle
     %   warning.
       kinds = {'sequence', 'exposure'};
       try
-        groups = feval('brelk.internal.readRecord', file, 'groups', kinds);
+        groups = feval('brelk.internal.readRecord', file, 'values', kinds);
       catch err
         if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
           rethrow(err);
@@ -119,23 +119,42 @@ classdef Journal < handle
         fresh = groups(k).Names;
         united = [united, fresh(~ismember(fresh, united))];  %#ok<AGROW>
       end
+      persistent exposure  % its fields, asked once: in Octave a call by package name costs milliseconds
+      if isempty(exposure)
+        exposure = brelk.internal.Exposure.fields();
+      end
       wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
-                brelk.internal.Exposure.fields()];
+                exposure];
       names = united(ismember(united, wanted));
-      [values, lines] = brelk.internal.Journal.fieldColumns(groups, names);
+      % The events of the sets, a row each, as columns of the fields names,
+      % [] where a line has none; lines: their line numbers, set after set.
+      lines = vertcat(groups.Lines, zeros(0, 1));
+      values = cell(numel(lines), numel(names));
+      row = 0;
+      for k = 1:numel(groups)
+        m = numel(groups(k).Lines);
+        if m == 0
+          continue;
+        end
+        [present, field] = ismember(groups(k).Names, names);
+        values(row + (1:m), field(present)) = groups(k).Values(:, present);
+        row = row + m;
+      end
       [~, order] = sort(lines);
-      events = cell2struct(values(order, :), names, 2);
-      [plan, frames, state] = brelk.internal.Journal.replay(events);
+      values = values(order, :);
+      [plan, frames, state] = replayed(values, names);
       if isempty(plan)
         return;
       end
       % The last plan, with every field of the file.
-      last = lines(order(find(strcmp({events.Event}, 'sequence') & strcmp({events.What}, 'plan'), 1, 'last')));
+      last = lines(order(find(strcmp(values(:, strcmp(names, 'Event')), 'sequence') ...
+                              & strcmp(values(:, strcmp(names, 'What')), 'plan'), 1, 'last')));
       for k = 1:numel(groups)
         at = find(groups(k).Lines == last);
         if ~isempty(at)
-          [values, ~] = brelk.internal.Journal.fieldColumns(struct('Names', {groups(k).Names}, ...
-                                                              'Events', groups(k).Events(at), 'Lines', last), united);
+          values = cell(1, numel(united));
+          [~, field] = ismember(groups(k).Names, united);
+          values(field) = groups(k).Values(at, :);
           plan = cell2struct(values, united, 2);
           return;
         end
@@ -190,133 +209,13 @@ classdef Journal < handle
     %   few of the sequence and the exposures are taken out of the whole: a
     %   journal of a long night is read back in about the time its parsing
     %   takes.
-      frames = brelk.internal.Journal.noFrames();
-      plan = [];
-      state = '';
       n = numel(events);
-      if n == 0 || ~all(isfield(events, {'Event', 'What'}))
+      if n == 0
+        [plan, frames, state] = replayed(cell(0, 0), {});
         return;
       end
-      kinds = {events.Event};
-      sequence = strcmp(kinds, 'sequence');
-      own = find(sequence);
-      whats = {events(own).What};
-      plans = own(strcmp(whats, 'plan'));
-      if isempty(plans)
-        return;
-      end
-      plan = events(plans(end));
-      states = own(strcmp(whats, 'state'));
-      if ~isempty(states) && ischar(events(states(end)).State)
-        state = events(states(end)).State;
-      end
-      exposure = strcmp(kinds, 'exposure');
-      taken = find(exposure);
-      taken = taken(taken > plans(1));
-      if isempty(taken)
-        return;
-      end
-      records = events(taken);
-      named = false(size(taken));
-      if isfield(records, 'Camera')
-        named = ~cellfun('isempty', {records.Camera});
-      end
-      % Format 2: the exposure's own Step and Index.
-      tagged = false(size(taken));
-      if isfield(records, 'Step') && isfield(records, 'Index')
-        tagged = named & ~cellfun('isempty', {records.Step});
-      end
-      % Format 1: the 'frame' event just before, with nothing between.
-      old = ~named;
-      source = zeros(size(taken));
-      if any(old)
-        at = 1:n;
-        frame = false(1, n);
-        frame(own(strcmp(whats, 'frame'))) = true;
-        last = cummax(sequence .* at);
-        seen = cumsum(exposure);
-        oldAt = taken(old);
-        before = last(oldAt);
-        paired = before > plans(1);
-        paired(paired) = frame(before(paired)) & seen(oldAt(paired)) - seen(before(paired)) == 1;
-        source(old) = before .* paired;
-      end
-      keep = tagged | source > 0;
-      records = records(keep);
-      source = source(keep);
-      if isempty(records)
-        return;
-      end
-      steps = cell(numel(records), 1);
-      indices = steps;
-      cycles = steps;
-      if isfield(records, 'Step') && isfield(records, 'Index')
-        steps = {records.Step}';
-        indices = {records.Index}';
-      end
-      if isfield(records, 'Cycle')
-        cycles = {records.Cycle}';
-      end
-      if any(source > 0)
-        frameLines = events(source(source > 0));
-        steps(source > 0) = {frameLines.Step};
-        indices(source > 0) = {frameLines.Index};
-        if isfield(frameLines, 'Cycle')
-          cycles(source > 0) = {frameLines.Cycle};
-        end
-      end
-      cycles(cellfun('isempty', cycles)) = {1};  % a plan without cycles: its one
-      outside = num2cell(false(numel(records), 1));
-      if isfield(records, 'OutOfTolerance')
-        given = {records.OutOfTolerance}';
-        filled = ~cellfun('isempty', given);
-        outside(filled) = given(filled);
-      end
-      names = brelk.internal.Exposure.fields();
-      values = cell(numel(records), numel(names) + 4);
-      % The fields a record holds NaN in where nothing is known, written null.
-      blank = struct2cell(brelk.internal.Exposure.record());
-      numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
-      for f = find(isfield(records, names))
-        column = {records.(names{f})}';
-        if numbers(f)
-          column(cellfun('isempty', column)) = {NaN};  % NaN was written as null
-        elseif strcmp(names{f}, 'ROI')
-          filled = ~cellfun('isempty', column);
-          given = column(filled);
-          if ~isempty(given) && all(cellfun('isclass', given, 'double') & cellfun('size', given, 1) == 4 & cellfun('size', given, 2) == 1)
-            column(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
-          else
-            column(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
-          end
-        end
-        values(:, f) = column;
-      end
-      values(:, end - 3) = steps;
-      values(:, end - 2) = indices;
-      values(:, end - 1) = cycles;
-      values(:, end) = outside;
-      frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
-    end
-
-    % The events of the sets, a row each, as columns of the fields names,
-    % [] where a line has none; lines: their line numbers, set after set.
-    function [values, lines] = fieldColumns(groups, names)
-      total = sum(arrayfun(@(g) numel(g.Lines), groups));
-      values = cell(total, numel(names));
-      lines = zeros(total, 1);
-      row = 0;
-      for k = 1:numel(groups)
-        m = numel(groups(k).Lines);
-        if m == 0
-          continue;
-        end
-        [present, field] = ismember(groups(k).Names, names);
-        given = struct2cell(groups(k).Events(:));  % fields x 1 x lines
-        values(row + (1:m), field(present)) = reshape(given(present, :), [], m)';
-        lines(row + (1:m)) = groups(k).Lines;
-        row = row + m;
-      end
+      fields = reshape(fieldnames(events), 1, []);
+      [plan, frames, state] = replayed(reshape(struct2cell(events(:)), numel(fields), [])', fields);
     end
 
     function done = counts(frames, filter, slot)
@@ -353,4 +252,139 @@ classdef Journal < handle
       plans = own(strcmp({events(own).What}, 'plan'));
     end
   end
+end
+
+% What replay gives of the events as a cell, a row an event, of the
+% fields named: the columns it needs taken out of it, not the struct array
+% (load has the cells; a struct array's field or subset is dear in Octave).
+function [plan, frames, state] = replayed(events, fields)
+  % The parts that never change, asked once: in Octave a call by
+  % package name costs milliseconds, more than a short journal's replay.
+  persistent none names numbers
+  if isempty(names)
+    none = brelk.internal.Journal.noFrames();
+    names = brelk.internal.Exposure.fields();
+    % The fields a record holds NaN in where nothing is known, written null.
+    blank = struct2cell(brelk.internal.Exposure.record());
+    numbers = cellfun(@(v) isnumeric(v) && isscalar(v) && isnan(v), blank);
+  end
+  frames = none;
+  plan = [];
+  state = '';
+  n = size(events, 1);
+  has = @(name) any(strcmp(fields, name));
+  if n == 0 || ~has('Event') || ~has('What')
+    return;
+  end
+  % A field at a time, then the lines wanted: no struct of the events.
+  column = @(name) events(:, find(strcmp(fields, name), 1));
+  kinds = column('Event');
+  sequence = strcmp(kinds, 'sequence')';
+  own = find(sequence);
+  whats = column('What');
+  whats = whats(own);
+  plans = own(strcmp(whats, 'plan'));
+  if isempty(plans)
+    return;
+  end
+  plan = cell2struct(events(plans(end), :), fields, 2);
+  states = own(strcmp(whats, 'state'));
+  if ~isempty(states)
+    given = column('State');
+    if ischar(given{states(end)})
+      state = given{states(end)};
+    end
+  end
+  exposure = strcmp(kinds, 'exposure')';
+  taken = find(exposure);
+  taken = taken(taken > plans(1));
+  if isempty(taken)
+    return;
+  end
+  named = false(size(taken));
+  if has('Camera')
+    named = reshape(~cellfun('isempty', column('Camera')), 1, []);
+    named = named(taken);
+  end
+  % Format 2: the exposure's own Step and Index.
+  tagged = false(size(taken));
+  twin = has('Step') && has('Index');
+  if twin
+    allSteps = column('Step');
+    tagged = named & reshape(~cellfun('isempty', allSteps(taken)), 1, []);
+  end
+  % Format 1: the 'frame' event just before, with nothing between.
+  old = ~named;
+  source = zeros(size(taken));
+  if any(old)
+    at = 1:n;
+    frame = false(1, n);
+    frame(own(strcmp(whats, 'frame'))) = true;
+    last = cummax(sequence .* at);
+    seen = cumsum(exposure);
+    oldAt = taken(old);
+    before = last(oldAt);
+    paired = before > plans(1);
+    paired(paired) = frame(before(paired)) & seen(oldAt(paired)) - seen(before(paired)) == 1;
+    source(old) = before .* paired;
+  end
+  keep = tagged | source > 0;
+  picked = taken(keep);
+  source = source(keep);
+  if isempty(picked)
+    return;
+  end
+  count = numel(picked);
+  steps = cell(count, 1);
+  indices = steps;
+  cycles = steps;
+  if twin
+    steps = allSteps(picked);
+    indices = column('Index');
+    indices = indices(picked);
+  end
+  if has('Cycle')
+    allCycles = column('Cycle');
+    cycles = allCycles(picked);
+  end
+  if any(source > 0)
+    from = source(source > 0);
+    given = column('Step');  % as a frame line's own Step: an error where no line has one
+    steps(source > 0) = given(from);
+    given = column('Index');
+    indices(source > 0) = given(from);
+    if has('Cycle')
+      cycles(source > 0) = allCycles(from);
+    end
+  end
+  cycles(cellfun('isempty', cycles)) = {1};  % a plan without cycles: its one
+  outside = num2cell(false(count, 1));
+  if has('OutOfTolerance')
+    given = column('OutOfTolerance');
+    given = given(picked);
+    filled = ~cellfun('isempty', given);
+    outside(filled) = given(filled);
+  end
+  values = cell(count, numel(names) + 4);
+  for f = find(ismember(names, fields))
+    field = column(names{f});
+    field = field(picked);
+    if numbers(f)
+      field(cellfun('isempty', field)) = {NaN};  % NaN was written as null
+    elseif strcmp(names{f}, 'ROI')
+      filled = ~cellfun('isempty', field);
+      given = field(filled);
+      if ~isempty(given) && all(cellfun('isclass', given, 'double') & cellfun('size', given, 1) == 4 & cellfun('size', given, 2) == 1)
+        field(filled) = num2cell([given{:}]', 2);  % rows, all at once: jsondecode gives columns
+      else
+        field(filled) = cellfun(@(v) reshape(v, 1, []), given, 'UniformOutput', false);
+      end
+    end
+    values(:, f) = field;
+  end
+  values(:, end - 3) = steps;
+  values(:, end - 2) = indices;
+  values(:, end - 1) = cycles;
+  values(:, end) = outside;
+  frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
 end

@@ -18,7 +18,9 @@ function [out, lines] = readRecord(file, form, kinds, piece)
 %   with a line of the format is still there with its Names, with no lines
 %   where it has none of them. Every line is checked all the same, and told
 %   when skipped; the others' values are dropped as they are decoded, so
-%   that they are never all held at once. A fourth input,
+%   that they are never all held at once. readRecord(file, 'values', ...)
+%   gives the same with Values, a cell a row a line, in place of Events
+%   (Journal.load's: no struct made to be taken apart again). A fourth input,
 %   the bytes of a piece decoded at once (2 MB), is for the tests.
 %
 %   Every line that is not a whole JSON object of the format is skipped:
@@ -64,7 +66,8 @@ function [out, lines] = readRecord(file, form, kinds, piece)
     piece = 2 ^ 21;
   end
   [groups, refused] = grouped(flat, bytes, starts, ends, find(~bad & ~empty), keys, signature, kinds, piece);
-  clear flat bytes;
+  flat = [];  % freed before the result is made; clear costs more than a small file's reading
+  bytes = [];
   bad(refused) = true;
   if any(bad)
     warning('brelk:readLog:skippedLines', '%s: skipped %s, not whole lines of the record format.', file, ...
@@ -76,6 +79,8 @@ function [out, lines] = readRecord(file, form, kinds, piece)
       groups(k).Values = cell2struct(groups(k).Values, groups(k).Names, 2);
     end
     out = cell2struct(struct2cell(groups), {'Names', 'Events', 'Lines'}, 1);
+  elseif strcmp(form, 'values')
+    out = groups;
   else
     out = together(groups, lines, count);
   end
@@ -171,7 +176,7 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   whole(whole) = bytes(starts(whole)) == 123 & bytes(ends(whole)) == 125;
   bad = bad | ~whole;
   % No NUL, valid UTF-8 (no overlong form, surrogate or code above U+10FFFF).
-  if ~isempty(part) && min(part) == 0  % one pass where, as most, the file has none
+  if ~all(part)  % one pass where, as most, the file has none
     bad(lineOf(find(part == 0) + shift)) = true;
   end
   high = find(part >= 128);
@@ -412,7 +417,7 @@ function [tokens, ok] = decodeJoined(bytes, from, to, keys)
   else
     text = ['[' native2unicode(part', 'UTF-8') ']'];
   end
-  clear part;
+  part = [];
   try
     tokens = jsondecode(text);
   catch
@@ -443,6 +448,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
   set = set(:);
   sets = max(set);
   names = cell(sets, 1);
+  places = cell(sets, 1);  % where each set has the fields formatted checks
   known = false(sets, 1);
   first = inf(sets, 1);  % each set's first line that decodes
   kept = false(sets, 1);  % whether any of its lines is of the format
@@ -467,6 +473,9 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
     fresh = present(fresh);
     if ~isempty(fresh)
       names(fresh) = namesOf(bytes, starts(piece(at)), ends(piece(at)), keys(piece(at)));
+      for k = reshape(fresh, 1, [])
+        places{k} = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names{k});
+      end
       known(fresh) = true;
       first(fresh) = piece(at);
     end
@@ -476,7 +485,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
         refused = [refused; piece(mine)];  %#ok<AGROW>
         continue;
       end
-      [ok, event] = formatted(tokens, offset(mine), names{k});
+      [ok, event] = formatted(tokens, offset(mine), places{k});
       refused = [refused; piece(mine(~ok))];  %#ok<AGROW>
       kept(k) = kept(k) || any(ok);
       if ~isempty(kinds)
@@ -487,7 +496,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
       values{k}{end + 1, 1} = reshape(tokens(at), size(at));  % a row too where there is one line
       lines{k}{end + 1, 1} = piece(mine);
     end
-    clear tokens;
+    tokens = [];
     a = b + 1;
   end
   [~, order] = sort(first);
@@ -561,14 +570,13 @@ function value = jsonValue(text)
   end
 end
 
-% Which lines (their values in tokens after offset, the fields names)
-% have the format's fields of the format's classes: Time a number, UTC and
-% Event text; Camera text and Format a number, where given. event: their
-% Event values.
-function [ok, event] = formatted(tokens, offset, names)
+% Which lines (their values in tokens after offset; at: where their set
+% has Time, UTC, Event, Camera and Format, 0 for none) have the format's
+% fields of the format's classes: Time a number, UTC and Event text;
+% Camera text and Format a number, where given. event: their Event values.
+function [ok, event] = formatted(tokens, offset, at)
   ok = true(size(offset));
   event = cell(size(offset));
-  at = placeOf({'Time', 'UTC', 'Event', 'Camera', 'Format'}, names);
   present = at > 0;
   if ~all(present(1:3))
     ok(:) = false;
@@ -609,23 +617,40 @@ end
 % The groups as one struct column in the order of the lines, with every
 % field any has, [] where an event has none.
 function events = together(groups, lines, count)
-  names = {'Time', 'UTC', 'Event'};
-  for k = 1:numel(groups)
-    fresh = groups(k).Names;
-    names = [names, fresh(placeOf(fresh, names) == 0)];  %#ok<AGROW>
-  end
+  % The union by one unique of every set's names, not a search a name.
+  listed = [{'Time', 'UTC', 'Event'}, groups.Names];
+  [~, first, place] = unique(listed, 'first');
+  [first, order] = sort(first(:));
+  names = listed(first);
+  rank = zeros(numel(order), 1);
+  rank(order) = 1:numel(order);
+  place = rank(place(:));  % each listed name's field
   % A column of each field's values, [] where a line has none, made into
   % the struct array at once: no matrix of every field for every line.
   n = numel(lines);
   row = zeros(count, 1);
   row(lines) = 1:n;
-  values = repmat({cell(n, 1)}, 1, numel(names));
-  for k = 1:numel(groups)
-    field = placeOf(groups(k).Names, names);
-    at = row(groups(k).Lines);
-    for j = 1:numel(field)
-      values{field(j)}(at) = groups(k).Values(:, j);
+  % Each field's column filled as a variable of its own: an assignment
+  % into a cell held in another copies it whole each time.
+  sets = numel(groups);
+  column = zeros(numel(names), sets);  % where each set has each field
+  at = cell(1, sets);
+  given = cell(1, sets);
+  done = 3;
+  for k = 1:sets
+    m = numel(groups(k).Names);
+    column(place(done + (1:m)), k) = 1:m;
+    done = done + m;
+    at{k} = row(groups(k).Lines);
+    given{k} = groups(k).Values;
+  end
+  values = cell(1, numel(names));
+  for f = 1:numel(names)
+    filled = cell(n, 1);
+    for k = find(column(f, :))
+      filled(at{k}) = given{k}(:, column(f, k));
     end
+    values{f} = filled;
   end
   pairs = [names; values];
   events = struct(pairs{:});
