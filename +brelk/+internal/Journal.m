@@ -86,14 +86,7 @@ classdef Journal < handle
     function events = read(checks, file)
     %READ The events of a journal (brelk.readLog); one that cannot be
     %   read is the caller's invalidValue, with the reader's message.
-      try
-        events = brelk.readLog(file);
-      catch err
-        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
-          rethrow(err);
-        end
-        checks.raise('invalidValue', '%s', err.message);
-      end
+      events = refused(checks, @() brelk.readLog(file));
     end
 
     function [plan, frames, state] = load(checks, file)
@@ -104,14 +97,7 @@ classdef Journal < handle
     %   plan, frames and state as replay(read(checks, file)), the same
     %   warning.
       kinds = {'sequence', 'exposure'};
-      try
-        groups = feval('brelk.internal.readRecord', file, 'values', kinds);
-      catch err
-        if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
-          rethrow(err);
-        end
-        checks.raise('invalidValue', '%s', err.message);
-      end
+      groups = refused(checks, @() feval('brelk.internal.readRecord', file, 'values', kinds));
       % The fields readLog's events would have, in its order: the plan is
       % given with them all, [] where its line has none.
       united = {'Time', 'UTC', 'Event'};
@@ -387,4 +373,17 @@ function [plan, frames, state] = replayed(events, fields)
   values(:, end - 1) = cycles;
   values(:, end) = outside;
   frames = cell2struct(values, [names, {'Step', 'Index', 'Cycle', 'OutOfTolerance'}], 2);
+end
+
+% What read gives, the reader's own error made the caller's invalidValue
+% with the reader's message.
+function out = refused(checks, read)
+  try
+    out = read();
+  catch err
+    if isempty(regexp(err.identifier, '^brelk:readLog:', 'once'))
+      rethrow(err);
+    end
+    checks.raise('invalidValue', '%s', err.message);
+  end
 end
