@@ -518,10 +518,7 @@ function each_step_sets_its_camera_settings
                                                               '[x y width height], not a 1x3 double.']
     'brelk.Sequence({[], 1, 1, struct(''DDR'', 2)})', 'Step 1''s DDR must be true or false, not 2.'
   };
-  for k = 1:size(refused, 1)
-    [identifier, message] = brelk_error(refused{k, 1});
-    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
-  end
+  brelk_refused(refused, 'brelk:Sequence:invalidValue');
   brelk_test_reset();
   cam = brelk_camera('SIM-MONO');
   file = [tempname() '.jsonl'];
@@ -588,8 +585,5 @@ function darks_match_the_frames_of_a_journal
     'brelk.Sequence.darksFor(plain, 0)', 'The count must be a whole number from 1 to 1000000, not 0.'
     'brelk.Sequence.darksFor(42, 1)', 'The journal must be a non-empty char row or string scalar, not 42.'
   };
-  for k = 1:size(refused, 1)
-    [identifier, message] = brelk_error(refused{k, 1});
-    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
-  end
+  brelk_refused(refused, 'brelk:Sequence:invalidValue');
 end

@@ -72,10 +72,7 @@ function bad_plans_are_refused_before_anything_is_sent
     'planned({[], 1, 1; ''L'', 1, 1}).run(colour)', 'brelk:Sequence:invalidValue', ...
       'Step 2 asks for the filter ''L'', but SIM-COLOR has no filter wheel.'
   };
-  for k = 1:size(runs, 1)
-    [identifier, message] = brelk_error(runs{k, 1});
-    check({identifier, message}, runs(k, 2:3), runs{k, 1});
-  end
+  brelk_refused(runs);
   check({brelk_sdk_calls(), exist(file, 'file')}, {cell(0, 1), 0}, 'nothing sent, no journal written');
   colour.close();
   seq = planned({[], 1, 1});
@@ -236,10 +233,7 @@ function resume_needs_a_journal_with_a_plan
                                             '''Journal'', file) starts one.'], file)
     'brelk.Sequence.resume(missing)', sprintf('The record file %s cannot be read: No such file or directory', missing)
   };
-  for k = 1:size(refused, 1)
-    [identifier, message] = brelk_error(refused{k, 1});
-    check({identifier, message}, {'brelk:Sequence:invalidValue', refused{k, 2}}, refused{k, 1});
-  end
+  brelk_refused(refused, 'brelk:Sequence:invalidValue');
   % A frame the plan does not have: the journal was not written by it.
   journal = [tempname() '.jsonl'];
   cleanup2 = onCleanup(@() delete(journal));

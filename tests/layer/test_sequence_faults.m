@@ -140,10 +140,7 @@ function refused_before_anything_is_sent
     'brelk.Sequence({[], 1, 1}, ''CoolTo'', -274)', 'brelk:Sequence:invalidValue', ...
       'Option ''CoolTo'' must be a finite real scalar of -273.15 (absolute zero) or more, not -274.'
   };
-  for k = 1:size(cases, 1)
-    [identifier, message] = brelk_error(cases{k, 1});
-    check({identifier, message}, cases(k, 2:3), cases{k, 1});
-  end
+  brelk_refused(cases);
   check({brelk_sdk_calls(), exist(file, 'file')}, {cell(0, 1), 0}, 'nothing sent, no journal');
   % A closed camera, with a journal and without: refused as it is, the
   % sequence still pending, the journal untouched.

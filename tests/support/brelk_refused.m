@@ -7,14 +7,21 @@ function brelk_refused(cases, identifier, unsent)
 %
 % brelk_refused(cases, identifier, true) also checks that no statement
 % reached the simulated cameras (their call journal stays empty).
+%
+% brelk_refused(cases) takes rows {statement, identifier, message}: each
+% statement's own identifier.
   if nargin < 3
     unsent = false;
   end
   for k = 1:size(cases, 1)
-    [code, expected] = cases{k, 1:2};
-    wanted = identifier;
-    if isa(identifier, 'function_handle')
-      wanted = identifier(code);
+    if nargin < 2
+      [code, wanted, expected] = cases{k, 1:3};
+    else
+      [code, expected] = cases{k, 1:2};
+      wanted = identifier;
+      if isa(identifier, 'function_handle')
+        wanted = identifier(code);
+      end
     end
     if unsent
       brelksim('clearjournal');
