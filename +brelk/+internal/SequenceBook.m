@@ -45,8 +45,8 @@ classdef SequenceBook < handle
       obj.Completed = cellfun(@(count) false(1, count), obj.Steps(:, 3), 'UniformOutput', false);
       opts = plan.together(checks, checks.options(plan.optionSpec(checks), varargin));
       if ~isempty(opts.Journal)
-        plan.apart(checks, opts.Heartbeat, plan.journalPath(checks, 'Option ''Journal''', opts.Journal));
         obj.Journal = plan.newJournal(checks, opts.Journal);
+        plan.apart(checks, opts.Heartbeat, obj.Journal);
         obj.Part = brelk.internal.Journal(obj.Journal);
         obj.Fresh = true;
       end
