@@ -8,7 +8,8 @@
 # Octave; then a long polling run's resident memory. Last, what the
 # brelk.Camera layer costs in Octave against the same functions called
 # through evalc and against a minimal class making the same calls
-# (benchmarks/octave/MinimalCamera.m), its call log held at its limit, and
+# (benchmarks/octave/MinimalCamera.m), the least a layer of parts spends on
+# one row (benchmarks/octave/ThinCamera.m), its call log held at its limit, and
 # moveTo's time against the wheel's travel on the real clock
 # (benchmarks/octave/bench_layer.m); a night's CPU per frame, a Sequence with
 # a journal against the same calls and lines written with no layer, and its

@@ -117,6 +117,7 @@ function worst = bench_layer(mex_folder, calls, rounds, log_calls, profiled)
   fprintf('worst layer ratio to the evalc floor: %.2f (%s)\n', worst, cases{at, 1});
   [worst, at] = max(to_minimal);
   fprintf('worst layer ratio to the minimal-class floor: %.2f (%s)\n', worst, cases{at, 1});
+  thin_bound(ThinCamera(id, clock), mini, cam, calls, rounds);
 
   log_copy(cam, log_calls, rounds, best_layer(1));
 
@@ -166,7 +167,7 @@ function seconds = run_row(cases, r, column, n, cam, wheel, mini, id, clock, adv
 end
 
 % The statement in a plain loop, as a script runs it, with these names.
-function seconds = time_loop(statement, n, cam, wheel, mini, id, clock, advance)  %#ok<INUSD> the statement uses them
+function seconds = time_loop(statement, n, cam, wheel, mini, id, clock, advance, thin)  %#ok<INUSD> the statement uses them
   loop = sprintf('for k = 1:%d\n  %s\nend', n, statement);
   start = tic;
   eval(loop);
@@ -289,6 +290,45 @@ function n = poll_count(add)
   if add == 0
     count = 0;
   end
+end
+
+% --- the least a layer of parts can reach on one row
+
+% cam.Gain = 30 in ThinCamera, a face and one device part doing only what
+% a layer call must (a checked value, a checked clock, a call log), against
+% the minimal class and the layer, interleaved as the rows are, after a
+% check that it makes the same SDK calls.
+function thin_bound(thin, mini, cam, calls, rounds)
+  journals = cell(1, 2);
+  sides = {thin, mini};
+  for side = 1:2
+    brelksim('journal', 'on');
+    brelksim('clearjournal');
+    sides{side}.Gain = 30;
+    journals{side} = brelksim('journal');
+    brelksim('journal', 'off');
+  end
+  if ~isequal(journals{1}, journals{2})
+    error('bench_layer:calls', 'ThinCamera calls %s, the minimal class %s.', strjoin(journals{1}', ', '), ...
+          strjoin(journals{2}', ', '));
+  end
+  times = inf(3, rounds);
+  statements = {'thin.Gain = 30;', 'mini.Gain = 30;', 'cam.Gain = 30;'};
+  for pass = 1:rounds
+    order = 1:3;
+    if mod(pass, 2) == 0
+      order = 3:-1:1;
+    end
+    for k = order
+      times(k, pass) = time_loop(statements{k}, calls, cam, [], mini, '', [], [], thin) / calls;
+    end
+  end
+  best = min(times, [], 2) * 1e6;
+  fprintf(['cam.Gain = 30 in a face and one device part with only the value check, the checked clock and ' ...
+           'the call log (ThinCamera): %.2f us, %.2f to the minimal class (%.2f us); the layer %.2f\n'], ...
+          best(1), best(1) / best(2), best(2), best(3) / best(2));
+  fprintf('least ratio to the minimal-class floor a layer of parts reaches: %.2f (cam.Gain = 30)\n', ...
+          best(1) / best(2));
 end
 
 % --- the call log kept at its limit, with a copy of it held and without
