@@ -112,9 +112,14 @@ classdef Journal < handle
       wanted = [{'Time', 'UTC', 'Event', 'What', 'State', 'Camera', 'Step', 'Index', 'Cycle', 'OutOfTolerance'}, ...
                 exposure];
       names = united(ismember(united, wanted));
-      % The events of the sets, a row each, as columns of the fields names,
-      % [] where a line has none; lines: their line numbers, set after set.
+      % The events of the sets, a row each in the file's order, as columns
+      % of the fields names, [] where a line has none: each set's rows put
+      % in their places at once, not gathered and then sorted, which would
+      % hold them twice. lines: their line numbers, set after set.
       lines = vertcat(groups.Lines, zeros(0, 1));
+      [sorted, order] = sort(lines);
+      place = zeros(size(lines));
+      place(order) = 1:numel(lines);
       values = cell(numel(lines), numel(names));
       row = 0;
       for k = 1:numel(groups)
@@ -123,18 +128,16 @@ classdef Journal < handle
           continue;
         end
         [present, field] = ismember(groups(k).Names, names);
-        values(row + (1:m), field(present)) = groups(k).Values(:, present);
+        values(place(row + (1:m)), field(present)) = groups(k).Values(:, present);
         row = row + m;
       end
-      [~, order] = sort(lines);
-      values = values(order, :);
       [plan, frames, state] = replayed(values, names);
       if isempty(plan)
         return;
       end
       % The last plan, with every field of the file.
-      last = lines(order(find(strcmp(values(:, strcmp(names, 'Event')), 'sequence') ...
-                              & strcmp(values(:, strcmp(names, 'What')), 'plan'), 1, 'last')));
+      last = sorted(find(strcmp(values(:, strcmp(names, 'Event')), 'sequence') ...
+                         & strcmp(values(:, strcmp(names, 'What')), 'plan'), 1, 'last'));
       for k = 1:numel(groups)
         at = find(groups(k).Lines == last);
         if ~isempty(at)
