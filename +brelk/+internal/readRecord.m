@@ -34,14 +34,15 @@ function [out, lines] = readRecord(file, form, kinds, piece)
 %   file, or cannot be read raises brelk:readLog:invalidValue.
 %
 %   The work is done on the whole file at once, as Octave and MATLAB do it
-%   fast: the bytes are checked vectorised (UTF-8, NUL, strings, brackets
-%   and keys, by their positions); each good line's braces and top keys
-%   are made spaces, so that its values alone, joined with the others' of
-%   a piece of the file (2 MB) into one flat JSON array, take a single
-%   jsondecode (halved down to the line at fault only when that fails,
-%   which a line the checks passed seldom makes it do); the lines whose
-%   keys hash alike are one set, named by its first line, and go into the
-%   result as one block a piece, never a line at a time.
+%   fast: the bytes are checked in one pass of the MEX function brelklines
+%   (UTF-8, NUL, strings, brackets and keys), which makes each good line's
+%   braces and top keys spaces, so that its values alone, joined with the
+%   others' of a piece of the file (2 MB) into one flat JSON array, take a
+%   single jsondecode (halved down to the line at fault only when that
+%   fails, which a line the checks passed seldom makes it do); the lines
+%   with the same top keys, which brelklines numbers, are one set, named by
+%   its first line, and go into the result as one block a piece, never a
+%   line at a time.
 %
 %   In Octave, call it as feval('brelk.internal.readRecord', ...): written
 %   brelk.internal.readRecord(...), a call goes through the stand-in for
@@ -58,8 +59,7 @@ function [out, lines] = readRecord(file, form, kinds, piece)
   [starts, ends, raw] = lineBounds(bytes);
   count = numel(starts);
   empty = starts > ends;
-  % By its full name, as readLog calls this: see there.
-  [bad, keys, signature, flat] = feval('brelk.internal.recordLines', bytes, starts, ends, raw, empty);
+  [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty);
   if nargin < 3
     kinds = [];
   end
@@ -139,7 +139,7 @@ function [starts, ends, raw] = lineBounds(bytes)
 end
 
 % The lines keep, decoded as one flat JSON array of their values: each
-% line's braces and top keys are spaces already (see recordLines), so that
+% line's braces and top keys are spaces already (see brelklines), so that
 % jsondecode gives one cell column, with no struct a line to take apart
 % after, and no key to make. One jsondecode of them all, and only if that fails,
 % of each half, down to the lines at fault (failed).
@@ -228,8 +228,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
   if isempty(keep)
     return;
   end
-  [~, ~, set] = unique(signature(keep) * 64 + min(keys(keep), 63));
-  set = set(:);
+  set = signature(keep);  % brelklines numbers the sets of keys 1, 2, ... as they come
   sets = max(set);
   names = cell(sets, 1);
   places = cell(sets, 1);  % where each set has the fields formatted checks

@@ -1,0 +1,349 @@
+// [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty):
+// the record reader's checks of a record file's lines by their bytes, in one
+// pass (brelk.internal.readRecord). Vectorised .m code needs several passes
+// and arrays of positions for what is a byte state machine here: strings,
+// escapes, depth. Not an SDK function: it needs no camera library.
+//
+//   bytes  the file, a uint8 column
+//   starts, ends, raw  each line's first and last byte of content (a BOM and
+//          the CR before an LF are not content) and its last byte, CR
+//          included: double columns, one row a line
+//   empty  starts > ends, a logical column
+//
+// A line that is not empty is bad when it is not one object { ... } whole,
+// holds a NUL or bytes that are not UTF-8 (overlong forms, surrogates, codes
+// above U+10FFFF), leaves a string open, nests brackets outside strings
+// deeper than 4 or closes its object before its end, has a key with no
+// opening quote in the line, a key inside that is not a field name, a key at
+// its top longer than 63 bytes, or no key. A key is the string before a
+// quote that follows a letter, digit or _ and is followed by a colon. For a
+// line that is not bad: keys, its number of top keys; signature, the number
+// of its set of top keys (1, 2, ... in the order the sets first come; the
+// same bytes in the same order are the same set); and in flat, a copy of
+// the bytes, its braces and top keys with their colon made spaces, so that
+// the line is the list of its values. Empty and bad lines have 0 and 0, and
+// their bytes stay as they are. Misuse raises brelk:brelklines:invalidValue.
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "mex.h"
+
+#if defined(_WIN32)
+#  define BRELKLINES_EXPORT __declspec(dllexport)
+#else
+#  define BRELKLINES_EXPORT __attribute__((visibility("default")))
+#endif
+
+namespace {
+
+constexpr size_t kLongestKey = 63;  // a field name's limit in MATLAB
+constexpr long kDeepest = 4;
+
+// What a byte is to the scan; most are nothing.
+enum Kind : uint8_t { kPlain, kQuote, kBackslash, kOpen, kOpenBrace, kClose };
+
+struct Table {
+  Kind kind[256];
+  bool name[256];  // a letter, digit or _
+  constexpr Table() : kind(), name() {
+    for (int c = 0; c < 256; ++c) {
+      kind[c] = kPlain;
+      name[c] = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+    }
+    kind[static_cast<int>('"')] = kQuote;
+    kind[static_cast<int>('\\')] = kBackslash;
+    kind[static_cast<int>('[')] = kOpen;
+    kind[static_cast<int>('{')] = kOpenBrace;
+    kind[static_cast<int>(']')] = kClose;
+    kind[static_cast<int>('}')] = kClose;
+  }
+};
+constexpr Table kTable;
+
+// No NUL, and well-formed UTF-8: a lead byte followed by as many
+// continuation bytes as it says, in the ranges of RFC 3629.
+bool cleanText(const uint8_t* p, const uint8_t* end) {
+  while (p < end) {
+    const uint8_t c = *p;
+    if (c != 0 && c < 0x80) {
+      ++p;
+      continue;
+    }
+    if (c == 0 || c < 0xC2 || c > 0xF4) return false;
+    const ptrdiff_t need = c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    if (end - p <= need) return false;
+    for (ptrdiff_t j = 1; j <= need; ++j)
+      if ((p[j] & 0xC0) != 0x80) return false;
+    const uint8_t second = p[1];
+    if ((c == 0xE0 && second < 0xA0) || (c == 0xED && second > 0x9F) || (c == 0xF0 && second < 0x90) ||
+        (c == 0xF4 && second > 0x8F)) {
+      return false;
+    }
+    p += need + 1;
+  }
+  return true;
+}
+
+// A key inside: a letter, then letters, digits or _, 63 at most, as
+// jsondecode keeps it without renaming.
+bool fieldName(const uint8_t* p, size_t n) {
+  if (n == 0 || n > kLongestKey) return false;
+  if (!((p[0] >= 'A' && p[0] <= 'Z') || (p[0] >= 'a' && p[0] <= 'z'))) return false;
+  for (size_t i = 1; i < n; ++i)
+    if (!kTable.name[p[i]]) return false;
+  return true;
+}
+
+struct Key {
+  size_t open;   // its opening quote
+  size_t close;  // its closing quote, before the colon
+  long depth;    // the depth outside strings there
+  bool top;
+};
+
+struct Lines {
+  const uint8_t* bytes;
+  const double* starts;  // 1-based, as the caller's
+  const double* ends;
+  const double* raw;
+  const mxLogical* empty;
+  size_t count;
+};
+
+struct Results {
+  mxLogical* bad;
+  double* keys;
+  double* signature;
+  uint8_t* flat;
+};
+
+// Whether a line is bad, by its content from..to (0-based, inclusive) and
+// all its bytes head..before end, a BOM and a CR included; its keys, and
+// how many are at its top.
+bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to, std::vector<Key>& keys,
+              size_t& top) {
+  keys.clear();
+  top = 0;
+  bool bad = b[from] != '{' || b[to] != '}' || !cleanText(b + head, b + end);
+  size_t quotes = 0, run = 0, brackets = 0, braces = 0, closed = 0;
+  long depth = 0;
+  bool deep = false, orphan = false;
+  size_t previous = 0;  // the last quote, valid once quotes > 0
+  for (size_t i = from; i <= to; ++i) {
+    const uint8_t c = b[i];
+    const Kind kind = kTable.kind[c];
+    if (kind == kPlain) {
+      run = 0;
+      continue;
+    }
+    if (kind == kBackslash) {
+      ++run;
+      continue;
+    }
+    const bool escaped = run % 2 == 1;
+    run = 0;
+    if (kind == kQuote) {
+      if (escaped) continue;
+      // A key ends here: a quote after a name's byte, before a colon. The
+      // string it closes began at the quote before, which must be in the line.
+      if (i > from && i < to && b[i + 1] == ':' && kTable.name[b[i - 1]]) {
+        if (quotes == 0) {
+          orphan = true;
+        } else {
+          keys.push_back(Key{previous, i, depth, false});
+        }
+      }
+      previous = i;
+      ++quotes;
+      continue;
+    }
+    if (quotes % 2 == 1) continue;  // inside a string
+    ++brackets;
+    if (kind == kClose) {
+      --depth;
+    } else {
+      ++depth;
+      braces += kind == kOpenBrace;
+    }
+    deep = deep || depth > kDeepest;
+    closed += depth <= 0;
+  }
+  bad = bad || quotes % 2 == 1 || brackets == 0 || closed != 1 || depth != 0 || deep || orphan;
+  // A line with one object only has its keys at its top; in one with more,
+  // a key is at the top where the depth before it is 1.
+  for (Key& key : keys) {
+    const size_t span = key.close - key.open - 1;
+    key.top = braces <= 1 || key.depth == 1;
+    if (key.top) {
+      ++top;
+      bad = bad || span > kLongestKey;
+    } else {
+      bad = bad || !fieldName(b + key.open + 1, span);
+    }
+  }
+  return bad || top == 0;
+}
+
+void scan(const Lines& in, const Results& out) {
+  std::vector<Key> keys;
+  std::string set;  // a line's top keys, each its length and its bytes
+  std::unordered_map<std::string, double> sets;
+  const uint8_t* b = in.bytes;
+  size_t head = 0;
+  for (size_t k = 0; k < in.count; ++k) {
+    const size_t end = static_cast<size_t>(in.raw[k]);  // the line's bytes end before it: its LF
+    const size_t nextHead = end + 1;
+    out.bad[k] = false;
+    out.keys[k] = 0;
+    out.signature[k] = 0;
+    if (in.empty[k]) {
+      head = nextHead;
+      continue;
+    }
+    const size_t from = static_cast<size_t>(in.starts[k]) - 1;
+    const size_t to = static_cast<size_t>(in.ends[k]) - 1;
+    size_t top = 0;
+    if (scanLine(b, head, end, from, to, keys, top)) {
+      out.bad[k] = true;
+      head = nextHead;
+      continue;
+    }
+    set.clear();
+    for (const Key& key : keys) {
+      if (!key.top) continue;
+      const size_t span = key.close - key.open - 1;
+      set += static_cast<char>(span);
+      set.append(reinterpret_cast<const char*>(b + key.open + 1), span);
+      std::memset(out.flat + key.open, ' ', span + 3);  // quotes, key and colon
+    }
+    out.flat[from] = ' ';
+    out.flat[to] = ' ';
+    out.keys[k] = static_cast<double>(top);
+    auto found = sets.find(set);
+    if (found == sets.end()) found = sets.emplace(set, static_cast<double>(sets.size() + 1)).first;
+    out.signature[k] = found->second;
+    head = nextHead;
+  }
+}
+
+// --- the inputs ------------------------------------------------------------------
+
+bool column(const mxArray* a) {
+  return mxGetNumberOfDimensions(a) == 2 && (mxGetN(a) == 1 || mxGetNumberOfElements(a) == 0);
+}
+
+bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
+
+// The inputs checked, Lines filled; the refusal's text, or empty.
+std::string check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& size) {
+  if (nrhs != 5 || nlhs > 4)
+    return "usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty)";
+  const mxArray* bytes = prhs[0];
+  if (mxGetClassID(bytes) != mxUINT8_CLASS || mxIsComplex(bytes) || mxIsSparse(bytes) || !column(bytes))
+    return "the bytes must be a uint8 column.";
+  size = mxGetNumberOfElements(bytes);
+  in.bytes = size ? static_cast<const uint8_t*>(mxGetData(bytes)) : nullptr;
+  const char* names[3] = {"starts", "ends", "raw"};
+  const double* positions[3] = {nullptr, nullptr, nullptr};
+  in.count = mxGetNumberOfElements(prhs[1]);
+  for (int j = 0; j < 3; ++j) {
+    const mxArray* a = prhs[1 + j];
+    if (mxGetClassID(a) != mxDOUBLE_CLASS || mxIsComplex(a) || mxIsSparse(a) || !column(a) ||
+        mxGetNumberOfElements(a) != in.count) {
+      return std::string(names[j]) + " must be a real double column, as long as starts.";
+    }
+    positions[j] = in.count ? mxGetPr(a) : nullptr;
+  }
+  const mxArray* empty = prhs[4];
+  if (!mxIsLogical(empty) || !column(empty) || mxGetNumberOfElements(empty) != in.count)
+    return "empty must be a logical column, as long as starts.";
+  in.starts = positions[0];
+  in.ends = positions[1];
+  in.raw = positions[2];
+  in.empty = in.count ? static_cast<const mxLogical*>(mxGetData(empty)) : nullptr;
+  // Lines one after the other, an LF between: each line's bytes from the
+  // byte after the last one's LF to raw, its content within them. So every
+  // byte read is one of the bytes.
+  double head = 1;
+  const double last = static_cast<double>(size);
+  for (size_t k = 0; k < in.count; ++k) {
+    const double s = in.starts[k], e = in.ends[k], r = in.raw[k];
+    if (!whole(s) || !whole(e) || !whole(r) || r < head - 1 || r > last || s < head || s > r + 1 || e < s - 1 ||
+        e > r) {
+      char text[160];
+      std::snprintf(text, sizeof text, "line %zu's starts, ends and raw are not a line of the bytes.", k + 1);
+      return text;
+    }
+    if ((in.empty[k] != 0) != (s > e)) {
+      char text[160];
+      std::snprintf(text, sizeof text, "line %zu's empty is not starts > ends.", k + 1);
+      return text;
+    }
+    head = r + 2;
+  }
+  return std::string();
+}
+
+mxArray* makeColumn(size_t n, mxClassID id) {
+  return id == mxLOGICAL_CLASS ? mxCreateLogicalMatrix(n, 1) : mxCreateNumericMatrix(n, 1, id, mxREAL);
+}
+
+// The work, its containers gone when it returns; false if memory ran out.
+bool run(const Lines& in, const Results& out) {
+  try {
+    scan(in, out);
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+}  // namespace
+
+extern "C" BRELKLINES_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
+  Lines in{};
+  size_t size = 0;
+  char refusal[256] = "";
+  {
+    const std::string text = check(nlhs, nrhs, prhs, in, size);
+    std::snprintf(refusal, sizeof refusal, "%s", text.c_str());
+  }
+  // Raised once every local is gone: the error leaves without running destructors.
+  if (refusal[0] != '\0') mexErrMsgIdAndTxt("brelk:brelklines:invalidValue", "%s", refusal);
+  mxArray* flat = mxCreateNumericArray(mxGetNumberOfDimensions(prhs[0]), mxGetDimensions(prhs[0]), mxUINT8_CLASS,
+                                       mxREAL);
+  mxArray* bad = makeColumn(in.count, mxLOGICAL_CLASS);
+  mxArray* keys = makeColumn(in.count, mxDOUBLE_CLASS);
+  mxArray* signature = makeColumn(in.count, mxDOUBLE_CLASS);
+  Results out{static_cast<mxLogical*>(mxGetData(bad)), mxGetPr(keys), mxGetPr(signature),
+              static_cast<uint8_t*>(mxGetData(flat))};
+  if (size) std::memcpy(out.flat, in.bytes, size);
+  if (!run(in, out)) {
+    for (mxArray* a : {flat, bad, keys, signature}) mxDestroyArray(a);
+    mexErrMsgIdAndTxt("brelk:brelklines:outOfMemory", "brelklines ran out of memory.");
+  }
+  plhs[0] = bad;
+  mxArray* rest[3] = {keys, signature, flat};
+  for (int j = 1; j < 4; ++j) {
+    if (j < nlhs) {
+      plhs[j] = rest[j - 1];
+    } else {
+      mxDestroyArray(rest[j - 1]);
+    }
+  }
+}
+
+#ifndef BRELK_HOST_ADDS_API_VERSION
+extern "C" BRELKLINES_EXPORT void mexfilerequiredapiversion(unsigned int* builtByRelease,
+                                                            unsigned int* targetApiVersion) {
+  *builtByRelease = 0x0002020B;
+  *targetApiVersion = 0x07300000;
+}
+#endif
