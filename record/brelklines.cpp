@@ -23,6 +23,10 @@
 // the bytes, its braces and top keys with their colon made spaces, so that
 // the line is the list of its values. Empty and bad lines have 0 and 0, and
 // their bytes stay as they are. Misuse raises brelk:brelklines:invalidValue.
+//
+// [bad, keys, signature, flat, starts, ends] = brelklines(bytes) finds the
+// lines itself (split at LF; a CR before it and a BOM before line 1 are not
+// content), as the reader wants them: a pass over the bytes less in .m.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -243,13 +247,16 @@ bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
 // The inputs checked, Lines filled; the refusal's text, or empty.
 std::string check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& size) {
-  if (nrhs != 5 || nlhs > 4)
-    return "usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty)";
+  if (!(nrhs == 5 && nlhs <= 4) && !(nrhs == 1 && nlhs <= 6)) {
+    return "usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty), or "
+           "[bad, keys, signature, flat, starts, ends] = brelklines(bytes)";
+  }
   const mxArray* bytes = prhs[0];
   if (mxGetClassID(bytes) != mxUINT8_CLASS || mxIsComplex(bytes) || mxIsSparse(bytes) || !column(bytes))
     return "the bytes must be a uint8 column.";
   size = mxGetNumberOfElements(bytes);
   in.bytes = size ? static_cast<const uint8_t*>(mxGetData(bytes)) : nullptr;
+  if (nrhs == 1) return std::string();  // the bounds are found here: lines of the bytes
   const char* names[3] = {"starts", "ends", "raw"};
   const double* positions[3] = {nullptr, nullptr, nullptr};
   in.count = mxGetNumberOfElements(prhs[1]);
@@ -295,6 +302,34 @@ mxArray* makeColumn(size_t n, mxClassID id) {
   return id == mxLOGICAL_CLASS ? mxCreateLogicalMatrix(n, 1) : mxCreateNumericMatrix(n, 1, id, mxREAL);
 }
 
+// The lines of the bytes, as the reader takes them: split at each LF, the
+// last one without its LF; a CR before an LF, and a UTF-8 byte-order mark
+// before line 1, are not content. Filled in arrays made by the caller.
+size_t lineCount(const uint8_t* b, size_t size) {
+  if (size == 0) return 0;
+  size_t count = b[size - 1] != '\n';
+  for (const uint8_t* p = b; (p = static_cast<const uint8_t*>(std::memchr(p, '\n', b + size - p))) != nullptr; ++p)
+    ++count;
+  return count;
+}
+
+void findLines(const uint8_t* b, size_t size, double* starts, double* ends, double* raw, mxLogical* empty) {
+  size_t head = 0, k = 0;  // 0-based
+  while (head < size) {
+    const uint8_t* lf = static_cast<const uint8_t*>(std::memchr(b + head, '\n', size - head));
+    const size_t end = lf ? static_cast<size_t>(lf - b) : size;  // after the line's last byte
+    size_t last = end;  // after its content
+    if (last > head && b[last - 1] == '\r') --last;
+    starts[k] = static_cast<double>(head + 1);
+    ends[k] = static_cast<double>(last);
+    raw[k] = static_cast<double>(end);
+    ++k;
+    head = end + 1;
+  }
+  if (k > 0 && size >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) starts[0] = 4;
+  for (size_t j = 0; j < k; ++j) empty[j] = starts[j] > ends[j];
+}
+
 // The work, its containers gone when it returns; false if memory ran out.
 bool run(const Lines& in, const Results& out) {
   try {
@@ -317,6 +352,20 @@ extern "C" BRELKLINES_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrh
   }
   // Raised once every local is gone: the error leaves without running destructors.
   if (refusal[0] != '\0') mexErrMsgIdAndTxt("brelk:brelklines:invalidValue", "%s", refusal);
+  // Given only the bytes: the lines found here, their starts and ends
+  // returned, raw and empty dropped after.
+  mxArray* found[4] = {nullptr, nullptr, nullptr, nullptr};
+  if (nrhs == 1) {
+    in.count = lineCount(in.bytes, size);
+    for (int j = 0; j < 3; ++j) found[j] = makeColumn(in.count, mxDOUBLE_CLASS);
+    found[3] = makeColumn(in.count, mxLOGICAL_CLASS);
+    findLines(in.bytes, size, mxGetPr(found[0]), mxGetPr(found[1]), mxGetPr(found[2]),
+              static_cast<mxLogical*>(mxGetData(found[3])));
+    in.starts = mxGetPr(found[0]);
+    in.ends = mxGetPr(found[1]);
+    in.raw = mxGetPr(found[2]);
+    in.empty = static_cast<const mxLogical*>(mxGetData(found[3]));
+  }
   mxArray* flat = mxCreateNumericArray(mxGetNumberOfDimensions(prhs[0]), mxGetDimensions(prhs[0]), mxUINT8_CLASS,
                                        mxREAL);
   mxArray* bad = makeColumn(in.count, mxLOGICAL_CLASS);
@@ -325,19 +374,18 @@ extern "C" BRELKLINES_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrh
   Results out{static_cast<mxLogical*>(mxGetData(bad)), mxGetPr(keys), mxGetPr(signature),
               static_cast<uint8_t*>(mxGetData(flat))};
   if (size) std::memcpy(out.flat, in.bytes, size);
-  if (!run(in, out)) {
-    for (mxArray* a : {flat, bad, keys, signature}) mxDestroyArray(a);
-    mexErrMsgIdAndTxt("brelk:brelklines:outOfMemory", "brelklines ran out of memory.");
-  }
-  plhs[0] = bad;
-  mxArray* rest[3] = {keys, signature, flat};
-  for (int j = 1; j < 4; ++j) {
-    if (j < nlhs) {
-      plhs[j] = rest[j - 1];
-    } else {
-      mxDestroyArray(rest[j - 1]);
+  const bool done = run(in, out);
+  mxArray* results[6] = {bad, keys, signature, flat, found[0], found[1]};
+  for (int j = 0; j < 6; ++j) {
+    if (done && (j == 0 || j < nlhs)) {
+      plhs[j] = results[j];
+    } else if (results[j]) {
+      mxDestroyArray(results[j]);
     }
   }
+  for (mxArray* a : {found[2], found[3]})
+    if (a) mxDestroyArray(a);
+  if (!done) mexErrMsgIdAndTxt("brelk:brelklines:outOfMemory", "brelklines ran out of memory.");
 }
 
 #ifndef BRELK_HOST_ADDS_API_VERSION

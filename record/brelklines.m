@@ -30,6 +30,12 @@
 %   so that the line is the list of its values. Empty and bad lines have
 %   keys and signature 0, and keep their bytes in flat.
 %
+%   [bad, keys, signature, flat, starts, ends] = brelklines(bytes) finds
+%   the lines itself, as the reader takes them: the bytes split at each LF,
+%   the last line without one; a CR before an LF, and a UTF-8 byte-order
+%   mark before line 1, are not content. It returns their starts and ends
+%   (empty is starts > ends) with the same results.
+%
 %   Inputs of another class or shape, or positions that are not lines of
 %   the bytes, raise brelk:brelklines:invalidValue.
 %

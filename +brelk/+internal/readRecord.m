@@ -56,10 +56,9 @@ function [out, lines] = readRecord(file, form, kinds, piece)
   end
   file = checks.text('The record file', file);
   bytes = fileBytes(checks, file);
-  [starts, ends, raw] = lineBounds(bytes);
+  [bad, keys, signature, flat, starts, ends] = brelklines(bytes);  % the lines found and checked in one pass
   count = numel(starts);
   empty = starts > ends;
-  [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty);
   if nargin < 3
     kinds = [];
   end
@@ -112,30 +111,6 @@ function bytes = fileBytes(checks, file)
   end
   bytes = fread(id, Inf, '*uint8');
   fclose(id);
-end
-
-% Each line's first and last byte of content (a line with none has its
-% last before its first): a BOM before line 1 and the CR before an LF are
-% not content. raw: each line's last byte, its CR included.
-function [starts, ends, raw] = lineBounds(bytes)
-  breaks = find(bytes == 10);
-  total = numel(bytes);
-  if isempty(breaks) || breaks(end) ~= total
-    breaks(end + 1, 1) = total + 1;  % a last line without its LF
-  end
-  if total == 0
-    breaks = zeros(0, 1);
-  end
-  starts = [1; breaks(1:end - 1) + 1];
-  starts = starts(1:numel(breaks));
-  raw = breaks - 1;
-  ends = raw;
-  cr = ends >= starts;
-  cr(cr) = bytes(ends(cr)) == 13;
-  ends(cr) = ends(cr) - 1;
-  if total >= 3 && isequal(bytes(1:3), uint8([239; 187; 191]))
-    starts(1) = 4;
-  end
 end
 
 % The lines keep, decoded as one flat JSON array of their values: each

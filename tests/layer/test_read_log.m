@@ -581,12 +581,16 @@ end
 % brelklines and the reference on the file bytes, with the reader's line
 % bounds: the same verdicts; for the lines kept the same keys, sets and
 % flattened bytes; bad and empty lines 0 and 0, their bytes as they were.
+% brelklines given the bytes alone finds the same bounds and results.
 function agree(bytes, label, varargin)
   bytes = uint8(bytes(:));
   [starts, ends, raw] = line_bounds(bytes);
   empty = starts > ends;
   [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty);
   [bad0, keys0, signature0, flat0] = brelk_lines_reference(bytes, starts, ends, raw, empty);
+  [bad1, keys1, signature1, flat1, starts1, ends1] = brelklines(bytes);
+  check({bad1, keys1, signature1, flat1, starts1, ends1}, {bad, keys, signature, flat, starts(:), ends(:)}, ...
+        [label ': the lines found from the bytes alone'], varargin{:});
   kept = ~bad0 & ~empty;
   % The reference's sets numbered in the order they first come.
   [~, first, set] = unique(signature0(kept) * 64 + min(keys0(kept), 63), 'first');
@@ -605,8 +609,9 @@ function agree(bytes, label, varargin)
   check({bad, keys, signature, flat}, {bad0, keys0, expected, flat0}, label, varargin{:});
 end
 
-% readRecord's lineBounds: each line's content, a BOM before line 1 and the
-% CR before an LF left out, and its last byte, its CR included.
+% The reader's line bounds, as it found them before brelklines did: each
+% line's content, a BOM before line 1 and the CR before an LF left out, and
+% its last byte, its CR included.
 function [starts, ends, raw] = line_bounds(bytes)
   breaks = find(bytes == 10);
   total = numel(bytes);
@@ -637,10 +642,12 @@ function brelklines_refuses_misuse
   s = [1; 9];
   e = [7; 15];
   f = false(2, 1);
-  usage = 'usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty)';
+  usage = ['usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty), or ' ...
+           '[bad, keys, signature, flat, starts, ends] = brelklines(bytes)'];
   column = 'the bytes must be a uint8 column.';
   cases = {  % label, inputs, message
     'no inputs', {}, usage
+    'two inputs', {b, s}, usage
     'four inputs', {b, s, e, e}, usage
     'six inputs', {b, s, e, e, f, f}, usage
     'text as the bytes', {char(b), s, e, e, f}, column
@@ -650,6 +657,8 @@ function brelklines_refuses_misuse
     'a matrix of bytes', {[b b], s, e, e, f}, column
     'bytes of three dimensions', {reshape([b; b], [], 1, 2), s, e, e, f}, column
     'a cell', {{b}, s, e, e, f}, column
+    'text alone', {char(b)}, column
+    'a row of bytes alone', {b'}, column
     'starts a row', {b, s', e, e, f}, 'starts must be a real double column, as long as starts.'
     'starts int32', {b, int32(s), e, e, f}, 'starts must be a real double column, as long as starts.'
     'ends shorter', {b, s, 7, e, f}, 'ends must be a real double column, as long as starts.'
@@ -681,11 +690,16 @@ function brelklines_refuses_misuse
   end
   [identifier, message] = brelk_error('[o1, o2, o3, o4, o5] = brelklines(b, s, e, e, f)');
   check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix usage]}, 'five outputs');
+  [identifier, message] = brelk_error('[o1, o2, o3, o4, o5, o6, o7] = brelklines(b)');
+  check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix usage]}, 'seven outputs of the bytes');
   % Whole lines of no bytes: no line at all, an empty file, a file of LFs.
   [bad, keys, signature, flat] = brelklines(zeros(0, 1, 'uint8'), zeros(0, 1), zeros(0, 1), zeros(0, 1), false(0, 1));
   check({bad, keys, signature, flat}, {false(0, 1), zeros(0, 1), zeros(0, 1), zeros(0, 1, 'uint8')}, 'no bytes');
   [bad, keys, signature, flat] = brelklines(uint8([10; 10]), [1; 2; 3], [0; 1; 2], [0; 1; 2], true(3, 1));
   check({bad, keys, signature, flat}, {false(3, 1), zeros(3, 1), zeros(3, 1), uint8([10; 10])}, 'LFs');
+  [bad, keys, signature, flat, starts, ends] = brelklines(uint8([10; 13; 10; 13]));
+  check({bad, keys, signature, flat, starts, ends}, {false(3, 1), zeros(3, 1), zeros(3, 1), uint8([10; 13; 10; 13]), ...
+        [1; 2; 4], [0; 1; 3]}, 'LFs and CRs, found from the bytes');
   % Random positions on random bytes: a result of the right sizes or the
   % refusal, nothing else.
   rng(20261216);
