@@ -75,6 +75,15 @@ constexpr Table kTable;
 // continuation bytes as it says, in the ranges of RFC 3629.
 bool cleanText(const uint8_t* p, const uint8_t* end) {
   while (p < end) {
+    // Eight bytes at a time where all are ASCII and none is NUL, as most are.
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighs = 0x8080808080808080u;
+    while (end - p >= 8) {
+      uint64_t word;
+      std::memcpy(&word, p, 8);
+      if (((word | ((word - kOnes) & ~word)) & kHighs) != 0) break;
+      p += 8;
+    }
+    if (p == end) break;
     const uint8_t c = *p;
     if (c != 0 && c < 0x80) {
       ++p;
@@ -141,12 +150,12 @@ bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to,
   bool deep = false, orphan = false;
   size_t previous = 0;  // the last quote, valid once quotes > 0
   for (size_t i = from; i <= to; ++i) {
-    const uint8_t c = b[i];
-    const Kind kind = kTable.kind[c];
-    if (kind == kPlain) {
+    if (kTable.kind[b[i]] == kPlain) {  // most bytes: to the next that is not, in a loop of its own
       run = 0;
+      while (i < to && kTable.kind[b[i + 1]] == kPlain) ++i;
       continue;
     }
+    const Kind kind = kTable.kind[b[i]];
     if (kind == kBackslash) {
       ++run;
       continue;
