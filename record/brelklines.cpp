@@ -48,7 +48,7 @@
 namespace {
 
 constexpr size_t kLongestKey = 63;  // a field name's limit in MATLAB
-constexpr long kDeepest = 4;
+constexpr int64_t kDeepest = 4;
 
 // What a byte is to the scan; most are nothing.
 enum Kind : uint8_t { kPlain, kQuote, kBackslash, kOpen, kOpenBrace, kClose };
@@ -117,7 +117,7 @@ bool fieldName(const uint8_t* p, size_t n) {
 struct Key {
   size_t open;   // its opening quote
   size_t close;  // its closing quote, before the colon
-  long depth;    // the depth outside strings there
+  int64_t depth;  // the depth outside strings there (64 bits: long has 32 on Windows)
   bool top;
 };
 
@@ -146,7 +146,7 @@ bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to,
   top = 0;
   bool bad = b[from] != '{' || b[to] != '}' || !cleanText(b + head, b + end);
   size_t quotes = 0, run = 0, brackets = 0, braces = 0, closed = 0;
-  long depth = 0;
+  int64_t depth = 0;
   bool deep = false, orphan = false;
   size_t previous = 0;  // the last quote, valid once quotes > 0
   for (size_t i = from; i <= to; ++i) {

@@ -550,6 +550,20 @@ function brelklines_agrees_with_its_reference
     agree(['{' head ',"P":' repmat('[{"a":', 1, n) '1' repmat('}]', 1, n) '}'], 'nested %d deep', n);
   end
   agree(char(zeros(1, 0)), 'no bytes');
+  % A night past the reference's chunk of 2 MB, the pool's lines all through
+  % it, and first in its second chunk a key's end with no opening quote
+  % (the quotes even): bad there as anywhere.
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  record_journal(file, 12000, 2);
+  text = fileread(file);
+  lines = strsplit(text(1:end - 1), char(10));
+  at = 5:37:numel(lines);
+  lines(at) = pool(mod(at, numel(pool)) + 1);
+  raw = cumsum(cellfun('length', lines) + 1) - 1;
+  k = find(raw > 2 ^ 21 + 1, 1);
+  orphan = ['{Time":"' repmat('u', 1, 2000) '"","Event":"state"}'];
+  agree([strjoin([lines(1:k - 1), {orphan}, lines(k:end)], char(10)) char(10)], 'a night of %d lines', numel(lines) + 1);
 end
 
 % A line with up to three random changes of the bytes hostile.
