@@ -204,10 +204,17 @@ bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to,
   return bad || top == 0;
 }
 
+// A hash of this file's own, so that the map's code made here is internal
+// to it: with std::hash's alone it would be exported where a build has no
+// version script (mkoctfile's).
+struct SetHash {
+  size_t operator()(const std::string& keys) const { return std::hash<std::string>()(keys); }
+};
+
 void scan(const Lines& in, const Results& out) {
   std::vector<Key> keys;
   std::string set;  // a line's top keys, each its length and its bytes
-  std::unordered_map<std::string, double> sets;
+  std::unordered_map<std::string, double, SetHash> sets;
   const uint8_t* b = in.bytes;
   size_t head = 0;
   for (size_t k = 0; k < in.count; ++k) {
@@ -254,18 +261,26 @@ bool column(const mxArray* a) {
 
 bool whole(double v) { return std::isfinite(v) && v == std::floor(v); }
 
-// The inputs checked, Lines filled; the refusal's text, or empty.
-std::string check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& size) {
+// The inputs checked, Lines filled; false with the refusal's text if they
+// are not as they should be. No std::string: its templates made here would
+// be exported where a build has no version script (mkoctfile's).
+using Refusal = char[256];
+bool refuse(Refusal& refusal, const char* text) {
+  std::snprintf(refusal, sizeof refusal, "%s", text);
+  return false;
+}
+
+bool check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& size, Refusal& refusal) {
   if (!(nrhs == 5 && nlhs <= 4) && !(nrhs == 1 && nlhs <= 6)) {
-    return "usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty), or "
-           "[bad, keys, signature, flat, starts, ends] = brelklines(bytes)";
+    return refuse(refusal, "usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty), or "
+                           "[bad, keys, signature, flat, starts, ends] = brelklines(bytes)");
   }
   const mxArray* bytes = prhs[0];
   if (mxGetClassID(bytes) != mxUINT8_CLASS || mxIsComplex(bytes) || mxIsSparse(bytes) || !column(bytes))
-    return "the bytes must be a uint8 column.";
+    return refuse(refusal, "the bytes must be a uint8 column.");
   size = mxGetNumberOfElements(bytes);
   in.bytes = size ? static_cast<const uint8_t*>(mxGetData(bytes)) : nullptr;
-  if (nrhs == 1) return std::string();  // the bounds are found here: lines of the bytes
+  if (nrhs == 1) return true;  // the bounds are found here: lines of the bytes
   const char* names[3] = {"starts", "ends", "raw"};
   const double* positions[3] = {nullptr, nullptr, nullptr};
   in.count = mxGetNumberOfElements(prhs[1]);
@@ -273,13 +288,14 @@ std::string check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& 
     const mxArray* a = prhs[1 + j];
     if (mxGetClassID(a) != mxDOUBLE_CLASS || mxIsComplex(a) || mxIsSparse(a) || !column(a) ||
         mxGetNumberOfElements(a) != in.count) {
-      return std::string(names[j]) + " must be a real double column, as long as starts.";
+      std::snprintf(refusal, sizeof refusal, "%s must be a real double column, as long as starts.", names[j]);
+      return false;
     }
     positions[j] = in.count ? mxGetPr(a) : nullptr;
   }
   const mxArray* empty = prhs[4];
   if (!mxIsLogical(empty) || !column(empty) || mxGetNumberOfElements(empty) != in.count)
-    return "empty must be a logical column, as long as starts.";
+    return refuse(refusal, "empty must be a logical column, as long as starts.");
   in.starts = positions[0];
   in.ends = positions[1];
   in.raw = positions[2];
@@ -293,18 +309,16 @@ std::string check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& 
     const double s = in.starts[k], e = in.ends[k], r = in.raw[k];
     if (!whole(s) || !whole(e) || !whole(r) || r < head - 1 || r > last || s < head || s > r + 1 || e < s - 1 ||
         e > r) {
-      char text[160];
-      std::snprintf(text, sizeof text, "line %zu's starts, ends and raw are not a line of the bytes.", k + 1);
-      return text;
+      std::snprintf(refusal, sizeof refusal, "line %zu's starts, ends and raw are not a line of the bytes.", k + 1);
+      return false;
     }
     if ((in.empty[k] != 0) != (s > e)) {
-      char text[160];
-      std::snprintf(text, sizeof text, "line %zu's empty is not starts > ends.", k + 1);
-      return text;
+      std::snprintf(refusal, sizeof refusal, "line %zu's empty is not starts > ends.", k + 1);
+      return false;
     }
     head = r + 2;
   }
-  return std::string();
+  return true;
 }
 
 mxArray* makeColumn(size_t n, mxClassID id) {
@@ -354,13 +368,8 @@ bool run(const Lines& in, const Results& out) {
 extern "C" BRELKLINES_EXPORT void mexFunction(int nlhs, mxArray* plhs[], int nrhs, const mxArray* prhs[]) {
   Lines in{};
   size_t size = 0;
-  char refusal[256] = "";
-  {
-    const std::string text = check(nlhs, nrhs, prhs, in, size);
-    std::snprintf(refusal, sizeof refusal, "%s", text.c_str());
-  }
-  // Raised once every local is gone: the error leaves without running destructors.
-  if (refusal[0] != '\0') mexErrMsgIdAndTxt("brelk:brelklines:invalidValue", "%s", refusal);
+  Refusal refusal = "";
+  if (!check(nlhs, nrhs, prhs, in, size, refusal)) mexErrMsgIdAndTxt("brelk:brelklines:invalidValue", "%s", refusal);
   // Given only the bytes: the lines found here, their starts and ends
   // returned, raw and empty dropped after.
   mxArray* found[4] = {nullptr, nullptr, nullptr, nullptr};
