@@ -294,7 +294,7 @@ bool check(int nlhs, int nrhs, const mxArray* prhs[], Lines& in, size_t& size, R
     positions[j] = in.count ? mxGetPr(a) : nullptr;
   }
   const mxArray* empty = prhs[4];
-  if (!mxIsLogical(empty) || !column(empty) || mxGetNumberOfElements(empty) != in.count)
+  if (!mxIsLogical(empty) || mxIsSparse(empty) || !column(empty) || mxGetNumberOfElements(empty) != in.count)
     return refuse(refusal, "empty must be a logical column, as long as starts.");
   in.starts = positions[0];
   in.ends = positions[1];

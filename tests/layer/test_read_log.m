@@ -681,6 +681,7 @@ function brelklines_refuses_misuse
     'raw logical', {b, s, e, true(2, 1), f}, 'raw must be a real double column, as long as starts.'
     'empty double', {b, s, e, e, [0; 0]}, 'empty must be a logical column, as long as starts.'
     'empty longer', {b, s, e, e, false(3, 1)}, 'empty must be a logical column, as long as starts.'
+    'empty sparse', {b, s, e, e, sparse(f)}, 'empty must be a logical column, as long as starts.'
     'starts 0', {b, [0; 9], e, e, f}, 'line 1''s starts, ends and raw are not a line of the bytes.'
     'a fraction', {b, [1; 9.5], e, e, f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
     'NaN', {b, s, [NaN; 15], e, f}, 'line 1''s starts, ends and raw are not a line of the bytes.'
