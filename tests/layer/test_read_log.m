@@ -537,7 +537,7 @@ function brelklines_agrees_with_its_reference
     if rand() < 0.2
       bytes = [char([239 187 191]) bytes];  %#ok<AGROW>
     end
-    agree(bytes, 'trial %d: %s', trial, mat2str(double(bytes)));
+    agree(bytes, 'trial %d, its first bytes %s', trial, mat2str(double(bytes(1:min(end, 300)))));
   end
   % Keys of every length near the limit, inside and at the top, and nesting
   % around the limit, as one line each.
