@@ -15,7 +15,8 @@
 // above U+10FFFF), leaves a string open, nests brackets outside strings
 // deeper than 4 or closes its object before its end, has a key with no
 // opening quote in the line, a key inside that is not a field name, a key at
-// its top longer than 63 bytes, or no key. A key is the string before a
+// its top longer than 63 bytes, no key, or other than a comma at its top
+// between two top keys (one value a key). A key is the string before a
 // quote that follows a letter, digit or _ and is followed by a colon. For a
 // line that is not bad: keys, its number of top keys; signature, the number
 // of its set of top keys (1, 2, ... in the order the sets first come; the
@@ -51,7 +52,7 @@ constexpr size_t kLongestKey = 63;  // a field name's limit in MATLAB
 constexpr int64_t kDeepest = 4;
 
 // What a byte is to the scan; most are nothing.
-enum Kind : uint8_t { kPlain, kQuote, kBackslash, kOpen, kOpenBrace, kClose };
+enum Kind : uint8_t { kPlain, kQuote, kBackslash, kOpen, kOpenBrace, kClose, kComma };
 
 struct Table {
   Kind kind[256];
@@ -67,6 +68,7 @@ struct Table {
     kind[static_cast<int>('{')] = kOpenBrace;
     kind[static_cast<int>(']')] = kClose;
     kind[static_cast<int>('}')] = kClose;
+    kind[static_cast<int>(',')] = kComma;
   }
 };
 constexpr Table kTable;
@@ -145,7 +147,7 @@ bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to,
   keys.clear();
   top = 0;
   bool bad = b[from] != '{' || b[to] != '}' || !cleanText(b + head, b + end);
-  size_t quotes = 0, run = 0, brackets = 0, braces = 0, closed = 0;
+  size_t quotes = 0, run = 0, brackets = 0, braces = 0, closed = 0, commas = 0;
   int64_t depth = 0;
   bool deep = false, orphan = false;
   size_t previous = 0;  // the last quote, valid once quotes > 0
@@ -178,6 +180,10 @@ bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to,
       continue;
     }
     if (quotes % 2 == 1) continue;  // inside a string
+    if (kind == kComma) {
+      commas += depth == 1;
+      continue;
+    }
     ++brackets;
     if (kind == kClose) {
       --depth;
@@ -201,7 +207,9 @@ bool scanLine(const uint8_t* b, size_t head, size_t end, size_t from, size_t to,
       bad = bad || !fieldName(b + key.open + 1, span);
     }
   }
-  return bad || top == 0;
+  // One value a top key: as many commas between them at the top. Else the
+  // line's values, decoded with others', could make up for another line's.
+  return bad || top == 0 || commas != top - 1;
 }
 
 // A hash of this file's own, so that the map's code made here is internal

@@ -18,7 +18,10 @@
 %   brackets outside strings nested deeper than 4 or closing the object
 %   before its end, a key with no opening quote in the line, a key inside
 %   that is not a field name (a letter, then letters, digits or _, 63 at
-%   most), a key at the top longer than 63 bytes, or no key. A key is the
+%   most), a key at the top longer than 63 bytes, no key, or other than one
+%   comma outside strings at depth 1 between two top keys (one value a
+%   key: a line short of a value and one with a value more, decoded
+%   together, would make up for each other). A key is the
 %   text before a quote that follows a letter, a digit or _ and comes before
 %   a colon. Empty lines are not bad.
 %

@@ -83,6 +83,14 @@ function hostile_lines_are_skipped_and_the_rest_kept
   [events, warned] = read_warned(file);
   check({numel(events), warned}, {3, {sprintf('%s: skipped lines 2-4, 7-8, 10, not whole lines of the record format.', ...
         file)}}, 'many skipped, an empty line passed over');
+  % A line with a value more than its keys and one with a value less, each
+  % of a set a good line names: decoded together, they must not make up
+  % for each other.
+  write_bytes(file, [line_of(1, 'state', '"X":0,"Y":0') line_of(2, 'state', '"X":1') ...
+                     line_of(3, 'state', '"X":1,2') line_of(4, 'state', '"X":"Y":3')]);
+  [events, warned] = read_warned(file);
+  check({[events.Time], warned}, {[1 2], {sprintf('%s: skipped lines 3-4, not whole lines of the record format.', ...
+        file)}}, 'a value too many and one too few');
 end
 
 % resume reads only a journal's sequence and exposure lines out of the

@@ -6,10 +6,12 @@
 % its top and a signature of those keys (lines with the same keys in the
 % same order have the same: a hash, where brelklines numbers the sets).
 % Done on the lines a chunk at a time, so that the positions found stay a
-% small part of the file's size. Two faults mended since: a key's end
+% small part of the file's size. Three faults mended since: a key's end
 % with no quote before it in the chunk made its line bad only after the
-% first line of a chunk, and a key before any bracket in the chunk, in a
-% line with two objects or more, raised an index error.
+% first line of a chunk; a key before any bracket in the chunk, in a line
+% with two objects or more, raised an index error; and a line with more or
+% fewer values than top keys was not bad, so that, decoded with another
+% that made up for it, it was kept with values shifted.
 function [bad, keys, signature, flat] = brelk_lines_reference(bytes, starts, ends, raw, empty)
   count = numel(starts);
   bad = false(count, 1);
@@ -161,6 +163,19 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   end
   hash(order) = mod(hash, 67108859);
   bad = bad | keys == 0;
+  % One value a top key: as many commas at the top (outside strings, at
+  % depth 1 after a bracket of its line) between them.
+  commas = find(bytes(from:to) == 44) + shift;  % part has its top keys made spaces by now
+  commaLine = lineOf(commas);
+  outside = mod(counted(quotes, commas) - before(commaLine), 2) == 0;
+  commas = commas(outside);
+  commaLine = commaLine(outside);
+  at = counted(brackets, commas);
+  mine = at > 0;
+  mine(mine) = line(at(mine)) == commaLine(mine);
+  level = zeros(size(commas));
+  level(mine) = depth(at(mine));
+  bad = bad | accumarray(commaLine(level == 1), 1, [count 1]) ~= keys - 1;
   part([opens(~long) + span(~long) + 1; opens(~long) + span(~long) + 2] - shift) = 32;
   whole = ~bad;
   part(starts(whole) - shift) = 32;

@@ -147,12 +147,17 @@ TEST_F(BrelklinesTest, EachRuleAtItsEdge) {
       {head + ",\"P\":{\"1b\":1}}", true},                   // a key inside: no field name
       {head + ",\"P\":{\"_b\":1}}", true},
       {head + ",\"P\":[{\"b1_\":1}]}", false},
-      {head + ",\"P\":[\"a b\":1]}", false},                // one object: every key at its top
+      {head + ",\"P\":[\"a b\":1]}", true},                 // one object: every key at its top, a value short
+      {head + ",\"P\":[\"a b\":1],2}", false},              // as many values: left to the decoding
       {"{}", true},                                          // no key
       {"{\"a\":1}}", true},                                  // closed before its end
       {"{\"a\":1}{\"b\":2}", true},                          // two objects
       {"{a\":\"b\"\",\"c\":1}", true},                      // a key with no opening quote
       {"\"a\":{\"b\":{}}", true},                            // a key before any bracket
+      {"{\"a\":1,2}", true},                                 // a value more than its keys
+      {"{\"a\":\"b\":1}", true},                            // a value less
+      {"{\"a\":[1,2],\"b\":{\"c\":1,\"d\":[3,{\"e\":4}]}}", false},
+      {"{\"a\":1,}", true},
       {" {\"a\":1}", true},
       {"{\"a\":1} ", true},
   };
