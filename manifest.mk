@@ -13,7 +13,7 @@ STAGES := setup settings info filterwheel exposure
 
 # The toolbox's own MEX functions beside the modules, which need no camera
 # library: NAME.cpp each, with its help file NAME.m beside it.
-FUNCTIONS := record/brelkfile
+FUNCTIONS := record/brelkfile record/brelklines
 
 # The simulated camera, the library brelkccd: its sources and headers, the
 # folders it includes from and the macros it defines, and the flags of a GNU

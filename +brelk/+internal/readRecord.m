@@ -34,14 +34,15 @@ function [out, lines] = readRecord(file, form, kinds, piece)
 %   file, or cannot be read raises brelk:readLog:invalidValue.
 %
 %   The work is done on the whole file at once, as Octave and MATLAB do it
-%   fast: the bytes are checked vectorised (UTF-8, NUL, strings, brackets
-%   and keys, by their positions); each good line's braces and top keys
-%   are made spaces, so that its values alone, joined with the others' of
-%   a piece of the file (2 MB) into one flat JSON array, take a single
-%   jsondecode (halved down to the line at fault only when that fails,
-%   which a line the checks passed seldom makes it do); the lines whose
-%   keys hash alike are one set, named by its first line, and go into the
-%   result as one block a piece, never a line at a time.
+%   fast: the bytes are checked in one pass of the MEX function brelklines
+%   (UTF-8, NUL, strings, brackets and keys), which makes each good line's
+%   braces and top keys spaces, so that its values alone, joined with the
+%   others' of a piece of the file (2 MB) into one flat JSON array, take a
+%   single jsondecode (halved down to the line at fault only when that
+%   fails, which a line the checks passed seldom makes it do); the lines
+%   with the same top keys, which brelklines numbers, are one set, named by
+%   its first line, and go into the result as one block a piece, never a
+%   line at a time.
 %
 %   In Octave, call it as feval('brelk.internal.readRecord', ...): written
 %   brelk.internal.readRecord(...), a call goes through the stand-in for
@@ -55,11 +56,9 @@ function [out, lines] = readRecord(file, form, kinds, piece)
   end
   file = checks.text('The record file', file);
   bytes = fileBytes(checks, file);
-  [starts, ends, raw] = lineBounds(bytes);
+  [bad, keys, signature, flat, starts, ends] = brelklines(bytes);  % the lines found and checked in one pass
   count = numel(starts);
   empty = starts > ends;
-  % By its full name, as readLog calls this: see there.
-  [bad, keys, signature, flat] = feval('brelk.internal.recordLines', bytes, starts, ends, raw, empty);
   if nargin < 3
     kinds = [];
   end
@@ -114,32 +113,8 @@ function bytes = fileBytes(checks, file)
   fclose(id);
 end
 
-% Each line's first and last byte of content (a line with none has its
-% last before its first): a BOM before line 1 and the CR before an LF are
-% not content. raw: each line's last byte, its CR included.
-function [starts, ends, raw] = lineBounds(bytes)
-  breaks = find(bytes == 10);
-  total = numel(bytes);
-  if isempty(breaks) || breaks(end) ~= total
-    breaks(end + 1, 1) = total + 1;  % a last line without its LF
-  end
-  if total == 0
-    breaks = zeros(0, 1);
-  end
-  starts = [1; breaks(1:end - 1) + 1];
-  starts = starts(1:numel(breaks));
-  raw = breaks - 1;
-  ends = raw;
-  cr = ends >= starts;
-  cr(cr) = bytes(ends(cr)) == 13;
-  ends(cr) = ends(cr) - 1;
-  if total >= 3 && isequal(bytes(1:3), uint8([239; 187; 191]))
-    starts(1) = 4;
-  end
-end
-
 % The lines keep, decoded as one flat JSON array of their values: each
-% line's braces and top keys are spaces already (see recordLines), so that
+% line's braces and top keys are spaces already (see brelklines), so that
 % jsondecode gives one cell column, with no struct a line to take apart
 % after, and no key to make. One jsondecode of them all, and only if that fails,
 % of each half, down to the lines at fault (failed).
@@ -228,8 +203,7 @@ function [groups, refused] = grouped(flat, bytes, starts, ends, keep, keys, sign
   if isempty(keep)
     return;
   end
-  [~, ~, set] = unique(signature(keep) * 64 + min(keys(keep), 63));
-  set = set(:);
+  set = signature(keep);  % brelklines numbers the sets of keys 1, 2, ... as they come
   sets = max(set);
   names = cell(sets, 1);
   places = cell(sets, 1);  % where each set has the fields formatted checks

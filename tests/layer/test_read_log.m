@@ -10,7 +10,7 @@ function tests = test_read_log
            @names_round_trip_and_fields_are_united, @format_1_and_format_2_read_alike, ...
            @the_groups_form_gives_each_key_set_with_its_lines, @a_written_log_reads_back, ...
            @random_damage_to_a_line_spares_the_others, @files_with_no_whole_line, @resume_reads_what_read_log_reads, ...
-           @pieces_read_as_the_whole};
+           @pieces_read_as_the_whole, @brelklines_agrees_with_its_reference, @brelklines_refuses_misuse};
 end
 
 % A journal killed as it wrote a line holding multi-byte characters (2, 3
@@ -83,6 +83,14 @@ function hostile_lines_are_skipped_and_the_rest_kept
   [events, warned] = read_warned(file);
   check({numel(events), warned}, {3, {sprintf('%s: skipped lines 2-4, 7-8, 10, not whole lines of the record format.', ...
         file)}}, 'many skipped, an empty line passed over');
+  % A line with a value more than its keys and one with a value less, each
+  % of a set a good line names: decoded together, they must not make up
+  % for each other.
+  write_bytes(file, [line_of(1, 'state', '"X":0,"Y":0') line_of(2, 'state', '"X":1') ...
+                     line_of(3, 'state', '"X":1,2') line_of(4, 'state', '"X":"Y":3')]);
+  [events, warned] = read_warned(file);
+  check({[events.Time], warned}, {[1 2], {sprintf('%s: skipped lines 3-4, not whole lines of the record format.', ...
+        file)}}, 'a value too many and one too few');
 end
 
 % resume reads only a journal's sequence and exposure lines out of the
@@ -457,6 +465,7 @@ function files_with_no_whole_line
     ['"x"' char(10) '[]' char(10) '{}' char(10) '1'], 1:4
     char([34 58 34 58 10 123 34 58 125]), [1 2]
     ['{"Time":1,"UTC":"u","Event":"e","x":[{"a":{"b":[1]}}]}' char(10)], 1
+    ['"a":{"b":{}}' char(10) '{"a":{"b":{}}}'], [1 2]  % a key before any bracket of the file
   };
   for k = 1:size(cases, 1)
     write_bytes(file, cases{k, 1});
@@ -482,6 +491,260 @@ function files_with_no_whole_line
     end
     check(identifier, '', 'random bytes %d: %s', trial, mat2str(double(bytes)));
     check(numel(events) <= sum(bytes == 10) + 1, true, 'random bytes %d: no more events than lines', trial);
+  end
+end
+
+% brelklines, the reader's checks in one pass, against the vectorised .m
+% code it replaced (tests/support/brelk_lines_reference.m): files of
+% seeded random hostile lines give the same bad lines; for the others the
+% same keys, the same sets of keys, numbered in the order they come, and the
+% same bytes with braces and top keys made spaces. A bad line's bytes stay.
+function brelklines_agrees_with_its_reference
+  head = '"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"state"';
+  multi = line_of(2, 'state', ['"Part":"wheel","Filter":"H' char([206 177]) ' ' char([226 152 137]) ' ' ...
+                               char([240 157 155 188]) '","Text":"a \"b\" \\"']);
+  multi = multi(1:end - 1);
+  % A line cut at every byte, then a whole one: every verdict of a cut line.
+  for n = 0:numel(multi)
+    agree([multi(1:n) char(10) multi], 'cut after %d bytes', n);
+  end
+  % Every hostile line of the reader's table, of each kind, alone and in
+  % random company.
+  pool = {multi, ['{' head '}'], ['{' head ',"Part":{"Slot":1,"Filter":"L"},"Power":7}']};
+  for kind = {'state', 'call', 'sequence', 'exposure'}
+    cases = hostile_cases(kind{1});
+    pool = [pool, cases(:, 2)'];  %#ok<AGROW>
+  end
+  for k = 1:numel(pool)
+    agree(pool{k}, 'line %d of the pool alone', k);
+  end
+  % Lines damaged at random from the pool: bytes changed, put in, taken
+  % out, cut; brackets and quotes, escapes, keys of every length and byte;
+  % joined with LF or CRLF, after a BOM or not, with a last LF or not.
+  rng(20261215);
+  hostile = [0 9 13 32 34 44 58 91 92 93 95 123 125 128 159 160 191 192 193 194 224 237 240 244 245 255 ...
+             double('{}[]":,\0aZ9_e-.')];
+  for trial = 1:400
+    lines = pool(randi(numel(pool), 1, randi(8)));
+    for k = 1:numel(lines)
+      if rand() < 0.6
+        lines{k} = damaged(lines{k}, hostile);
+      end
+    end
+    if rand() < 0.2
+      lines{end + 1} = '';  %#ok<AGROW> an empty line
+    end
+    breaker = char(10);
+    if rand() < 0.3
+      breaker = char([13 10]);
+    end
+    bytes = strjoin(lines(randperm(numel(lines))), breaker);
+    if rand() < 0.5
+      bytes = [bytes breaker];  %#ok<AGROW>
+    end
+    if rand() < 0.2
+      bytes = [char([239 187 191]) bytes];  %#ok<AGROW>
+    end
+    agree(bytes, 'trial %d, its first bytes %s', trial, mat2str(double(bytes(1:min(end, 300)))));
+  end
+  % Keys of every length near the limit, inside and at the top, and nesting
+  % around the limit, as one line each.
+  for n = [0 1 62 63 64 200]
+    key = repmat('k', 1, n);
+    agree(['{' head ',"' key '":1}'], 'a top key %d long', n);
+    agree(['{' head ',"P":{"' key '":1}}'], 'a key inside %d long', n);
+  end
+  for n = 0:6
+    agree(['{' head ',"P":' repmat('[{"a":', 1, n) '1' repmat('}]', 1, n) '}'], 'nested %d deep', n);
+  end
+  agree(char(zeros(1, 0)), 'no bytes');
+  % A night past the reference's chunk of 2 MB, the pool's lines all through
+  % it, and first in its second chunk a key's end with no opening quote
+  % (the quotes even): bad there as anywhere.
+  file = [tempname() '.jsonl'];
+  cleanup = onCleanup(@() delete(file));
+  record_journal(file, 12000, 2);
+  text = fileread(file);
+  lines = strsplit(text(1:end - 1), char(10));
+  at = 5:37:numel(lines);
+  lines(at) = pool(mod(at, numel(pool)) + 1);
+  raw = cumsum(cellfun('length', lines) + 1) - 1;
+  k = find(raw > 2 ^ 21 + 1, 1);
+  orphan = ['{Time":"' repmat('u', 1, 2000) '"","Event":"state"}'];
+  agree([strjoin([lines(1:k - 1), {orphan}, lines(k:end)], char(10)) char(10)], 'a night of %d lines', numel(lines) + 1);
+end
+
+% A line with up to three random changes of the bytes hostile.
+function line = damaged(line, hostile)
+  line = double(line);
+  for times = 1:randi(3)
+    at = randi(numel(line) + 1);
+    change = randi(5);
+    if isempty(line) && (change == 1 || change == 3)
+      change = 2;
+    end
+    switch change
+      case 1
+        line(min(at, numel(line))) = hostile(randi(numel(hostile)));
+      case 2
+        line = [line(1:at - 1), hostile(randi(numel(hostile), 1, randi(3))), line(at:end)];
+      case 3
+        line(min(at, numel(line))) = [];
+      case 4
+        line = line(1:at - 1);
+      case 5  % a key of its own put in: long, odd or not UTF-8
+        key = char(hostile(randi(numel(hostile), 1, randi(70))));
+        line = [line(1:at - 1), double([',"' key '":1']), line(at:end)];
+    end
+  end
+  line = char(line);
+end
+
+% brelklines and the reference on the file bytes, with the reader's line
+% bounds: the same verdicts; for the lines kept the same keys, sets and
+% flattened bytes; bad and empty lines 0 and 0, their bytes as they were.
+% brelklines given the bytes alone finds the same bounds and results.
+function agree(bytes, label, varargin)
+  bytes = uint8(bytes(:));
+  [starts, ends, raw] = line_bounds(bytes);
+  empty = starts > ends;
+  [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty);
+  [bad0, keys0, signature0, flat0] = brelk_lines_reference(bytes, starts, ends, raw, empty);
+  [bad1, keys1, signature1, flat1, starts1, ends1] = brelklines(bytes);
+  check({bad1, keys1, signature1, flat1, starts1, ends1}, {bad, keys, signature, flat, starts(:), ends(:)}, ...
+        [label ': the lines found from the bytes alone'], varargin{:});
+  kept = ~bad0 & ~empty;
+  % The reference's sets numbered in the order they first come.
+  [~, first, set] = unique(signature0(kept) * 64 + min(keys0(kept), 63), 'first');
+  [~, order] = sort(first);
+  number = zeros(numel(order), 1);
+  number(order) = 1:numel(order);
+  expected = zeros(size(bad0));
+  if any(kept)
+    expected(kept) = number(set);
+  end
+  keys0(~kept) = 0;
+  opens = [1; raw(1:end - 1) + 2];
+  for k = find(bad0)'
+    flat0(opens(k):raw(k)) = bytes(opens(k):raw(k));
+  end
+  check({bad, keys, signature, flat}, {bad0, keys0, expected, flat0}, label, varargin{:});
+end
+
+% The reader's line bounds, as it found them before brelklines did: each
+% line's content, a BOM before line 1 and the CR before an LF left out, and
+% its last byte, its CR included.
+function [starts, ends, raw] = line_bounds(bytes)
+  breaks = find(bytes == 10);
+  total = numel(bytes);
+  if isempty(breaks) || breaks(end) ~= total
+    breaks(end + 1, 1) = total + 1;
+  end
+  if total == 0
+    breaks = zeros(0, 1);
+  end
+  starts = [1; breaks(1:end - 1) + 1];
+  starts = starts(1:numel(breaks));
+  raw = breaks - 1;
+  ends = raw;
+  cr = ends >= starts;
+  cr(cr) = bytes(ends(cr)) == 13;
+  ends(cr) = ends(cr) - 1;
+  if total >= 3 && isequal(bytes(1:3), uint8([239; 187; 191]))
+    starts(1) = 4;
+  end
+end
+
+% Inputs of another class or shape, positions that are not lines of the
+% bytes: brelk:brelklines:invalidValue, with what is wrong; random
+% positions never end the session, only raise that.
+function brelklines_refuses_misuse
+  b = uint8('{"a":1}x{"b":2}')';
+  b(8) = 10;
+  s = [1; 9];
+  e = [7; 15];
+  f = false(2, 1);
+  usage = ['usage: [bad, keys, signature, flat] = brelklines(bytes, starts, ends, raw, empty), or ' ...
+           '[bad, keys, signature, flat, starts, ends] = brelklines(bytes)'];
+  column = 'the bytes must be a uint8 column.';
+  cases = {  % label, inputs, message
+    'no inputs', {}, usage
+    'two inputs', {b, s}, usage
+    'four inputs', {b, s, e, e}, usage
+    'six inputs', {b, s, e, e, f, f}, usage
+    'text as the bytes', {char(b), s, e, e, f}, column
+    'doubles as the bytes', {double(b), s, e, e, f}, column
+    'int8 bytes', {int8(b), s, e, e, f}, column
+    'a row of bytes', {b', s, e, e, f}, column
+    'a matrix of bytes', {[b b], s, e, e, f}, column
+    'bytes of three dimensions', {reshape([b; b], [], 1, 2), s, e, e, f}, column
+    'a cell', {{b}, s, e, e, f}, column
+    'text alone', {char(b)}, column
+    'a row of bytes alone', {b'}, column
+    'starts a row', {b, s', e, e, f}, 'starts must be a real double column, as long as starts.'
+    'starts int32', {b, int32(s), e, e, f}, 'starts must be a real double column, as long as starts.'
+    'ends shorter', {b, s, 7, e, f}, 'ends must be a real double column, as long as starts.'
+    'raw complex', {b, s, e, e + 1i, f}, 'raw must be a real double column, as long as starts.'
+    'raw sparse', {b, s, e, sparse(e), f}, 'raw must be a real double column, as long as starts.'
+    'raw logical', {b, s, e, true(2, 1), f}, 'raw must be a real double column, as long as starts.'
+    'empty double', {b, s, e, e, [0; 0]}, 'empty must be a logical column, as long as starts.'
+    'empty longer', {b, s, e, e, false(3, 1)}, 'empty must be a logical column, as long as starts.'
+    'empty sparse', {b, s, e, e, sparse(f)}, 'empty must be a logical column, as long as starts.'
+    'starts 0', {b, [0; 9], e, e, f}, 'line 1''s starts, ends and raw are not a line of the bytes.'
+    'a fraction', {b, [1; 9.5], e, e, f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'NaN', {b, s, [NaN; 15], e, f}, 'line 1''s starts, ends and raw are not a line of the bytes.'
+    'Inf', {b, s, e, [7; Inf], f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'raw beyond the bytes', {b, s, e, [7; 16], f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'ends beyond raw', {b, s, [7; 15], [7; 14], f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'starts inside the line before', {b, [1; 7], e, e, f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'raw before the line', {b, [1; 9], [7; 15], [12; 15], f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'lines overlapping', {b, [1; 1], [7; 7], [7; 7], f}, 'line 2''s starts, ends and raw are not a line of the bytes.'
+    'starts far below ends', {b, [1; 9], [-3; 15], e, f}, 'line 1''s starts, ends and raw are not a line of the bytes.'
+    'empty not starts > ends', {b, s, e, e, [false; true]}, 'line 2''s empty is not starts > ends.'
+  };
+  prefix = '';
+  if exist('OCTAVE_VERSION', 'builtin') ~= 0
+    prefix = 'brelklines: ';  % Octave names the function that raised
+  end
+  for k = 1:size(cases, 1)
+    inputs = cases{k, 2};
+    [identifier, message] = brelk_error('brelklines(inputs{:})');
+    check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix cases{k, 3}]}, cases{k, 1});
+  end
+  [identifier, message] = brelk_error('[o1, o2, o3, o4, o5] = brelklines(b, s, e, e, f)');
+  check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix usage]}, 'five outputs');
+  [identifier, message] = brelk_error('[o1, o2, o3, o4, o5, o6, o7] = brelklines(b)');
+  check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix usage]}, 'seven outputs of the bytes');
+  % Whole lines of no bytes: no line at all, an empty file, a file of LFs.
+  [bad, keys, signature, flat] = brelklines(zeros(0, 1, 'uint8'), zeros(0, 1), zeros(0, 1), zeros(0, 1), false(0, 1));
+  check({bad, keys, signature, flat}, {false(0, 1), zeros(0, 1), zeros(0, 1), zeros(0, 1, 'uint8')}, 'no bytes');
+  [bad, keys, signature, flat] = brelklines(uint8([10; 10]), [1; 2; 3], [0; 1; 2], [0; 1; 2], true(3, 1));
+  check({bad, keys, signature, flat}, {false(3, 1), zeros(3, 1), zeros(3, 1), uint8([10; 10])}, 'LFs');
+  [bad, keys, signature, flat, starts, ends] = brelklines(uint8([10; 13; 10; 13]));
+  check({bad, keys, signature, flat, starts, ends}, {false(3, 1), zeros(3, 1), zeros(3, 1), uint8([10; 13; 10; 13]), ...
+        [1; 2; 4], [0; 1; 3]}, 'LFs and CRs, found from the bytes');
+  % Random positions on random bytes: a result of the right sizes or the
+  % refusal, nothing else.
+  rng(20261216);
+  for trial = 1:3000
+    n = randi(12) - 1;
+    bytes = uint8(randi(256, n, 1) - 1);
+    count = randi(4) - 1;
+    at = @() randi(n + 4, count, 1) - 2;
+    starts = at();
+    ends = at();
+    empty = starts > ends;
+    if rand() < 0.1
+      empty = ~empty;
+    end
+    try
+      [bad, keys, signature, flat] = brelklines(bytes, starts, ends, at(), empty);
+      check({size(bad), size(keys), size(signature), flat}, {[count 1], [count 1], [count 1], flat}, ...
+            'trial %d', trial);
+      check(all(flat(bytes ~= 32) == bytes(bytes ~= 32) | flat(bytes ~= 32) == 32), true, 'trial %d', trial);
+    catch err
+      check(err.identifier, 'brelk:brelklines:invalidValue', 'trial %d: %s', trial, err.message);
+    end
   end
 end
 

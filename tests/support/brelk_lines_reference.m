@@ -1,8 +1,18 @@
-% Which lines are bad, by their bytes; for the others, how many keys their
-% object has at its top and a signature of those keys (lines with the same
-% keys in the same order have the same). Done on the lines a chunk at a
-% time, so that the positions found stay a small part of the file's size.
-function [bad, keys, signature, flat] = recordLines(bytes, starts, ends, raw, empty)
+% [bad, keys, signature, flat] = brelk_lines_reference(bytes, starts, ends, raw, empty):
+% the record reader's checks of its lines by their bytes as vectorised .m
+% code, the reader's own before brelklines did them in one pass: the
+% reference brelklines is tested against (test_read_log). Which lines are
+% bad, by their bytes; for the others, how many keys their object has at
+% its top and a signature of those keys (lines with the same keys in the
+% same order have the same: a hash, where brelklines numbers the sets).
+% Done on the lines a chunk at a time, so that the positions found stay a
+% small part of the file's size. Three faults mended since: a key's end
+% with no quote before it in the chunk made its line bad only after the
+% first line of a chunk; a key before any bracket in the chunk, in a line
+% with two objects or more, raised an index error; and a line with more or
+% fewer values than top keys was not bad, so that, decoded with another
+% that made up for it, it was kept with values shifted.
+function [bad, keys, signature, flat] = brelk_lines_reference(bytes, starts, ends, raw, empty)
   count = numel(starts);
   bad = false(count, 1);
   keys = zeros(count, 1);
@@ -84,9 +94,11 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   % a string), then a colon; the string it closes began at the quote
   % before. A key that does not end so is no valid name: its line fails
   % when decoded, with a key less than it has.
-  index = find(bytes(min(quotes + 1, numel(bytes))) == 58 & quotes < numel(bytes));
-  index = index(index > 1);
+  index = find(bytes(min(quotes + 1, numel(bytes))) == 58 & quotes < numel(bytes) & quotes > 1);
   index = index(isNameByte(bytes(quotes(index) - 1)));
+  orphan = index == 1;  % no quote before it to open it: no key, its line bad
+  bad(lineOf(quotes(index(orphan)))) = true;
+  index = index(~orphan);
   ends1 = quotes(index);
   opens = quotes(index - 1);
   keyLine = lineOf(ends1);
@@ -102,7 +114,9 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   nested = inner(keyLine);
   level = ones(size(ends1));
   at = counted(brackets, ends1(nested));
-  level(nested) = depth(at);
+  found = zeros(size(at));  % 0 where there is none before it in the chunk: a line not one object
+  found(at > 0) = depth(at(at > 0));
+  level(nested) = found;
   top = level == 1;
   keys = accumarray(keyLine(top), 1, [count 1]);
   % A key inside must be a valid field name too (those at the top are
@@ -149,6 +163,19 @@ function [bad, keys, signature, part] = checkChunk(bytes, starts, ends, heads, t
   end
   hash(order) = mod(hash, 67108859);
   bad = bad | keys == 0;
+  % One value a top key: as many commas at the top (outside strings, at
+  % depth 1 after a bracket of its line) between them.
+  commas = find(bytes(from:to) == 44) + shift;  % part has its top keys made spaces by now
+  commaLine = lineOf(commas);
+  outside = mod(counted(quotes, commas) - before(commaLine), 2) == 0;
+  commas = commas(outside);
+  commaLine = commaLine(outside);
+  at = counted(brackets, commas);
+  mine = at > 0;
+  mine(mine) = line(at(mine)) == commaLine(mine);
+  level = zeros(size(commas));
+  level(mine) = depth(at(mine));
+  bad = bad | accumarray(commaLine(level == 1), 1, [count 1]) ~= keys - 1;
   part([opens(~long) + span(~long) + 1; opens(~long) + span(~long) + 2] - shift) = 32;
   whole = ~bad;
   part(starts(whole) - shift) = 32;
