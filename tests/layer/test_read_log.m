@@ -702,14 +702,10 @@ function brelklines_refuses_misuse
     'starts far below ends', {b, [1; 9], [-3; 15], e, f}, 'line 1''s starts, ends and raw are not a line of the bytes.'
     'empty not starts > ends', {b, s, e, e, [false; true]}, 'line 2''s empty is not starts > ends.'
   };
+  brelk_misuse('brelklines', cases);
   prefix = '';
   if exist('OCTAVE_VERSION', 'builtin') ~= 0
     prefix = 'brelklines: ';  % Octave names the function that raised
-  end
-  for k = 1:size(cases, 1)
-    inputs = cases{k, 2};
-    [identifier, message] = brelk_error('brelklines(inputs{:})');
-    check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix cases{k, 3}]}, cases{k, 1});
   end
   [identifier, message] = brelk_error('[o1, o2, o3, o4, o5] = brelklines(b, s, e, e, f)');
   check({identifier, message}, {'brelk:brelklines:invalidValue', [prefix usage]}, 'five outputs');

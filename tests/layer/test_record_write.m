@@ -67,15 +67,7 @@ function brelkfile_refuses_misuse
     {'script', 'append', 'EIO', 0}, 'the count must be a whole number of 1 or more, or Inf.'
     {'fsync'}, ['unknown operation ''fsync'' (append, create, replace, rename, remove, kind, canonical, pid, host, ' ...
                 'alive, script, unscript).']};
-  prefix = '';
-  if exist('OCTAVE_VERSION', 'builtin') ~= 0
-    prefix = 'brelkfile: ';                         % Octave names the function that raised
-  end
-  for k = 1:size(cases, 1)
-    args = cases{k, 1};
-    [identifier, message] = brelk_error('brelkfile(args{:})');
-    check({identifier, message}, {'brelk:brelkfile:invalidValue', [prefix cases{k, 2}]}, 'case %d', k);
-  end
+  brelk_misuse('brelkfile', cases);
   check(brelkfile('kind', 'x'), 'missing', 'nothing was written');
 
   % Every input of every operation given a value of another class or
