@@ -175,7 +175,7 @@ function resume_takes_only_the_frames_not_done
   lines = strsplit(fileread(file), newline);
   third = find(~cellfun(@isempty, strfind(lines, '"What":"frame","Step":2,"Index":1')), 1);
   cut = [strjoin(lines(1:third + 3), newline), newline, lines{third + 4}(1:20)];
-  write_text(file, cut);
+  brelk_write_text(file, cut);
   cam.close();
 
   brelk_test_reset();                       % the camera as after a power cut
@@ -239,7 +239,7 @@ function resume_needs_a_journal_with_a_plan
   cleanup2 = onCleanup(@() delete(journal));
   seq = brelk.Sequence({[], 1, 1}, 'Journal', journal, 'ProgressFcn', []);
   seq.run(cam);
-  write_text(journal, strrep(fileread(journal), '"Step":1,"Index":1', '"Step":2,"Index":1'));
+  brelk_write_text(journal, strrep(fileread(journal), '"Step":1,"Index":1', '"Step":2,"Index":1'));
   [identifier, message] = brelk_error('brelk.Sequence.resume(journal)');
   check({identifier, message}, {'brelk:Sequence:invalidValue', sprintf(['The journal %s holds a frame 1 of step 2, ' ...
         'which its plan does not have.'], journal)}, 'a frame of no step');
@@ -490,10 +490,4 @@ end
 function run_again(box, cam)
   seq = box('seq');
   seq.run(cam);
-end
-
-function write_text(file, text)
-  id = fopen(file, 'w');
-  fprintf(id, '%s', text);
-  fclose(id);
 end

@@ -90,7 +90,7 @@ function a_frame_at_another_slot_does_not_count
   last = regexp(text, '"Event":"exposure"[^\n]*"Step":1,"Index":2,"Attempt":2', 'start');
   text = [text(1:last - 1), strrep(strrep(text(last:end), '"Filter":"L","Slot":1', '"Filter":"Ha","Slot":2'), ...
           '"State":"done"', '"State":"stopped"')];
-  write_text(file, text);
+  brelk_write_text(file, text);
   resumed = brelk.Sequence.resume(file);
   check({resumed.Done, resumed.Remaining, resumed.State}, {1, 1, 'stopped'}, 'a frame at another slot, not done');
 end
@@ -225,7 +225,7 @@ function a_cut_plan_leaves_no_journal_stuck
   seq.run(cam);
   lines = strsplit(fileread(file), newline);
   plan = find(~cellfun(@isempty, strfind(lines, '"What":"plan"')), 1);
-  write_text(file, [strjoin(lines(1:plan - 1), newline), newline, lines{plan}(1:end - 10)]);
+  brelk_write_text(file, [strjoin(lines(1:plan - 1), newline), newline, lines{plan}(1:end - 10)]);
   [identifier, message] = brelk_error('brelk.Sequence.resume(file)');
   check({identifier, message}, {'brelk:Sequence:invalidValue', sprintf(['The journal %s holds no sequence plan: ' ...
         'brelk.Sequence(steps, ''Journal'', file) starts one.'], file)}, 'no whole plan');
@@ -255,7 +255,7 @@ function the_journal_line_format
     '{"Time":1,"UTC":"2026-12-10T21:00:01.000Z","Event":"exposure","Start":"2026-12-10T21:00:01.000Z","Duration":1,"Elapsed":1,"Result":"completed","Filter":"Ha","Slot":2,"TemperatureStart":20,"TemperatureEnd":20,"Setpoint":null,"CoolerPower":0,"Gain":null,"Offset":null,"ROI":[]}'
     '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"sequence","What":"frame","Step":1,"Index":2,"Attempt":1,"Filter":"Ha","Seconds":1}'
     '{"Time":2,"UTC":"2026-12-10T21:00:02.000Z","Event":"temperature","Temperature":20,"Setpoint":null,"Power":0}'};
-  write_text(file, sprintf('%s\n', old{:}));
+  brelk_write_text(file, sprintf('%s\n', old{:}));
   resumed = brelk.Sequence.resume(file);
   check({resumed.Steps, resumed.Done, resumed.State, resumed.Frames.Index, resumed.Frames.Setpoint}, ...
         {{'Ha', 1, 2}, 1, 'stopped', 1, NaN}, 'a journal of the format before');
@@ -324,8 +324,8 @@ function a_killed_sessions_lock_is_taken_over_and_recorded
   [~, pid] = system('sh -c ''echo $$''');
   pid = str2double(pid);
   host = brelkfile('host');
-  write_text([file '.lock'], sprintf(['{"PID":%d,"Host":"%s","Since":"2026-12-10T21:00:00.000Z","Journal":"%s",' ...
-                                      '"Token":"t"}\n'], pid, host, file));
+  brelk_write_text([file '.lock'], sprintf(['{"PID":%d,"Host":"%s","Since":"2026-12-10T21:00:00.000Z",' ...
+                                            '"Journal":"%s","Token":"t"}\n'], pid, host, file));
   cam = brelk_camera('SIM-MONO');
   seq = brelk.Sequence({[], 1, 1}, 'Journal', file, 'AtEnd', 'none', 'ProgressFcn', []);
   seq.run(cam);
@@ -340,8 +340,8 @@ function a_killed_sessions_lock_is_taken_over_and_recorded
   again = [tempname() '.jsonl'];
   cleanup_again = onCleanup(@() delete(again));
   for k = 1:2
-    write_text(sprintf('%s.lock.stale-%d', again, k), sprintf(['{"PID":%d,"Host":"%s","Since":' ...
-               '"2026-12-10T2%d:00:00.000Z","Journal":"%s","Token":"t%d"}\n'], pid, host, k, again, k));
+    brelk_write_text(sprintf('%s.lock.stale-%d', again, k), sprintf(['{"PID":%d,"Host":"%s","Since":' ...
+                     '"2026-12-10T2%d:00:00.000Z","Journal":"%s","Token":"t%d"}\n'], pid, host, k, again, k));
   end
   seq = brelk.Sequence({[], 1, 1}, 'Journal', again, 'AtEnd', 'none', 'ProgressFcn', []);
   seq.run(cam);
@@ -395,10 +395,4 @@ function press_or_advance(box, s)
     error('Octave:interrupt', 'interrupted');
   end
   brelksim('advance', s);
-end
-
-function write_text(file, text)
-  id = fopen(file, 'w');
-  fprintf(id, '%s', text);
-  fclose(id);
 end
